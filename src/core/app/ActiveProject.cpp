@@ -1,0 +1,22 @@
+#include "ActiveProject.h"
+
+#include "AppFolders.h"
+
+namespace ordinor {
+
+namespace fs = std::filesystem;
+
+void ActiveProject::Set_Files() {
+    ParGen_File = Project_Folder.empty() ? fs::path() : Project_Folder / "ParGen.xml";
+    DMX_Default_File = Project_Folder.empty() ? fs::path() : Project_Folder / "DMX_Default_Values.xml";
+}
+
+bool ActiveProject::Restore(const AppFolders& folders) {
+    Project_Folder.clear();
+    std::error_code ignored;
+    if (!Project_Name.empty() && fs::is_directory(folders.Projects_Folder / Project_Name, ignored))
+        Project_Folder = folders.Projects_Folder / Project_Name;
+    return Is_Active();
+}
+
+} // namespace ordinor

@@ -1,0 +1,17 @@
+#pragma once
+#include <filesystem>
+#include <string_view>
+
+namespace ordinor {
+
+// Replaces `file` whole or not at all: the bytes go to a temporary file in the same folder, are flushed
+// to the disk and renamed over the old file. On any failure the old file stays as it was, the temporary
+// file is removed and a FileError carrying the system's reason is thrown.
+// A file without its owner's write permission is refused as read-only, as the user would expect, even
+// though a rename could replace it.
+void Replace_File_Atomically(const std::filesystem::path& file, std::string_view bytes);
+
+// The whole content of a file; throws FileError with the system's reason.
+std::string Read_Whole_File(const std::filesystem::path& file);
+
+} // namespace ordinor

@@ -1,0 +1,16 @@
+#pragma once
+// The one text-to-integer conversion and the one trimming rule of the program; every reader and every
+// check goes through these so that they accept exactly the same texts.
+#include <string>
+#include <string_view>
+
+namespace ordinor {
+
+// Removes leading and trailing characters whose code is 32 or less (blanks, tabs, line ends, controls).
+std::string Trim_Text(std::string_view text);
+
+// Decimal integer with an optional "+" or "-" sign and nothing else (no blanks, no hex prefix).
+// Text that does not convert, or does not fit a 32-bit int, yields `fallback`.
+int Text_To_Int(std::string_view text, int fallback);
+
+} // namespace ordinor

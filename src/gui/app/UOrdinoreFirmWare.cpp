@@ -1,0 +1,228 @@
+#include "UOrdinoreFirmWare.h"
+
+#include "UAbout.h"
+#include "core/app/MakerSite.h"
+#include "core/app/ProductIdentity.h"
+#include "core/common/FileError.h"
+#include "core/common/LinkOpener.h"
+#include "gui/common/ClickFilter.h"
+#include "gui/common/Look.h"
+#include "gui/common/Messages.h"
+#include "gui/common/Texts.h"
+#include "ui_UOrdinoreFirmWare.h"
+
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QTimer>
+
+namespace ordinor {
+
+namespace {
+
+constexpr int Client_Width = 694;
+constexpr int Version_Check_Interval_Ms = 60000;
+
+// Indices of the texts this window takes from the table.
+enum : int {
+    Str_Begin = 0,
+    Str_Step_1 = 1,
+    Str_None_Opened = 9,
+    Str_Use_Step_1 = 10,
+    Str_Opened = 11,
+    Str_Hint_Info = 12,
+    Str_Hint_Options = 13,
+    Str_Hint_Close = 14,
+    Str_New = 15,
+    Str_Open = 16,
+    Str_Update = 17,
+    Str_Project_Not_Valid = 18,
+    Str_Set_Communication = 20,
+    Str_DMX_Default = 21,
+    Str_Hint_New = 22,
+    Str_Hint_Open = 23,
+    Str_Hint_Communication = 24,
+    Str_Hint_DMX = 25,
+    Str_Hint_Update = 26,
+    Str_Settings_Not_Saved = 27,
+};
+
+void Set_Bold(QWidget* widget) {
+    QFont font = widget->font();
+    font.setBold(true);
+    widget->setFont(font);
+}
+
+void Make_Step_Button(QPushButton* button, const char* picture) {
+    button->setIcon(Svg_Icon(picture));
+    button->setIconSize(QSize(26, 26));
+    button->setStyleSheet("QPushButton { text-align: left; padding-left: 6px; }");
+}
+
+void Make_Picture_Button(QPushButton* button, const char* picture) {
+    button->setIcon(Svg_Icon(picture));
+    button->setIconSize(QSize(40, 40));
+}
+
+} // namespace
+
+TFOrdinoreFirmWare::TFOrdinoreFirmWare(const AppFolders& folders, LinkOpener& links, QWidget* parent)
+    : QWidget(parent), ui(std::make_unique<Ui::TFOrdinoreFirmWare>()), links_(links) {
+    ui->setupUi(this);
+    FormCreate(folders);
+    Create_Dialogs();
+}
+
+TFOrdinoreFirmWare::~TFOrdinoreFirmWare() = default;
+
+void TFOrdinoreFirmWare::FormCreate(const AppFolders& folders) {
+    Arrange_Controls();
+    state_.Start_Up(folders);
+
+    timer_update_ = new QTimer(this);
+    timer_update_->setInterval(Version_Check_Interval_Ms);
+    if (state_.Settings.Version_Check_Enabled())
+        timer_update_->start();
+
+    setWindowTitle(ProductIdentity::Window_Caption);
+    ui->L_SW_Code->setText(ProductIdentity::Software_Code);
+    ui->L_SW_Desc->setText(ProductIdentity::Description);
+    ui->L_SW_Code->adjustSize();
+    ui->L_SW_Desc->adjustSize();
+
+    Show_Active_Configuration();
+    Set_Lang();
+}
+
+void TFOrdinoreFirmWare::Arrange_Controls() {
+    setFont(Window_Font());
+    setWindowFlags(Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+                   Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint);
+    const int client_height = ui->Btn_CreateBin->y() + 152;
+    setFixedSize(Client_Width, client_height);
+    if (QScreen* screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
+
+    for (QLabel* label : findChildren<QLabel*>())
+        Make_Grey(label);
+    QFont title = ui->L_SW_Code->font();
+    title.setPixelSize(32);
+    ui->L_SW_Code->setFont(title);
+    for (QWidget* bold : {static_cast<QWidget*>(ui->L_SW_Desc), static_cast<QWidget*>(ui->L_Begin),
+                          static_cast<QWidget*>(ui->L_Veltrane)})
+        Set_Bold(bold);
+    for (QLabel* step : {ui->L_Step_1, ui->L_Step_2, ui->L_Step_3, ui->L_Step_4, ui->L_Step_5, ui->L_Step_6,
+                         ui->L_Step_7, ui->L_Step_8})
+        Set_Bold(step);
+
+    ui->Shape2->setStyleSheet("QFrame#Shape2 { border: 1px solid #c0c0c0; background: transparent; }");
+    ui->Shape1->setStyleSheet("QFrame#Shape1 { background: #c0c0c0; }");
+    ui->Shape2->lower();
+
+    ui->L_Veltrane->setText(To_QString(Maker_Web_Address_Text()));
+    ui->L_Veltrane->adjustSize();
+    ui->L_Veltrane->move(565, ui->L_Step_4->y());
+    On_Click(ui->L_Veltrane, [this] { L_VeltraneClick(); });
+
+    Make_Picture_Button(ui->Btn_Info, ":/pictures/info.svg");
+    Make_Picture_Button(ui->Btn_Opz, ":/pictures/options.svg");
+    Make_Picture_Button(ui->Btn_Close, ":/pictures/close.svg");
+    Make_Step_Button(ui->Btn_New, ":/pictures/new.svg");
+    Make_Step_Button(ui->Btn_Open, ":/pictures/open.svg");
+    Make_Step_Button(ui->Btn_Prm_Gen, ":/pictures/communication.svg");
+    Make_Step_Button(ui->Btn_DMX_Default, ":/pictures/dmx.svg");
+    Make_Step_Button(ui->Btn_CreateBin, ":/pictures/update.svg");
+
+    // The project dialogs and the options dialog are not part of this build yet: their buttons stay
+    // visible but cannot be pressed, rather than pretending to work.
+    for (QPushButton* pending : {ui->Btn_New, ui->Btn_Open, ui->Btn_Opz})
+        pending->setEnabled(false);
+
+    for (QPushButton* button : findChildren<QPushButton*>())
+        connect(button, &QPushButton::clicked, this, [this, button] { Btn_Click(button); });
+}
+
+void TFOrdinoreFirmWare::Create_Dialogs() {
+    about_ = new TFAbout(state_.Strings, links_, this);
+}
+
+void TFOrdinoreFirmWare::Show_Active_Configuration() {
+    const StringTable& strings = state_.Strings;
+    if (state_.Project.Is_Active()) {
+        ui->L_Name_Conf->setText(Text(strings, Str_Opened));
+        ui->L_Name_Conf_L2->setText(To_QString(state_.Project.Project_Name));
+    } else {
+        ui->L_Name_Conf->setText(Text(strings, Str_None_Opened));
+        ui->L_Name_Conf_L2->setText(Text(strings, Str_Use_Step_1));
+    }
+}
+
+void TFOrdinoreFirmWare::Set_Lang() {
+    const StringTable& strings = state_.Strings;
+    ui->L_Begin->setText(Text(strings, Str_Begin));
+    QLabel* steps[] = {ui->L_Step_1, ui->L_Step_2, ui->L_Step_3, ui->L_Step_4,
+                       ui->L_Step_5, ui->L_Step_6, ui->L_Step_7, ui->L_Step_8};
+    for (int i = 0; i < 8; ++i)
+        steps[i]->setText(Text(strings, Str_Step_1 + i));
+    ui->Btn_Info->setToolTip(Text(strings, Str_Hint_Info));
+    ui->Btn_Opz->setToolTip(Text(strings, Str_Hint_Options));
+    ui->Btn_Close->setToolTip(Text(strings, Str_Hint_Close));
+    struct StepButton {
+        QPushButton* Button;
+        int Caption;
+        int Hint;
+    };
+    for (const StepButton& step :
+         {StepButton{ui->Btn_New, Str_New, Str_Hint_New}, StepButton{ui->Btn_Open, Str_Open, Str_Hint_Open},
+          StepButton{ui->Btn_Prm_Gen, Str_Set_Communication, Str_Hint_Communication},
+          StepButton{ui->Btn_DMX_Default, Str_DMX_Default, Str_Hint_DMX},
+          StepButton{ui->Btn_CreateBin, Str_Update, Str_Hint_Update}}) {
+        step.Button->setText(Text(strings, step.Caption));
+        step.Button->setToolTip(Text(strings, step.Hint));
+    }
+}
+
+void TFOrdinoreFirmWare::Change_Language() {
+    Set_Lang();
+    // The project, options and editor dialogs join this list, in this order, as they are built.
+}
+
+void TFOrdinoreFirmWare::Btn_Click(QPushButton* button) {
+    if (button == ui->Btn_New || button == ui->Btn_Open)
+        return; // the project dialogs are not part of this build yet
+    if (button == ui->Btn_Close) {
+        close();
+        return;
+    }
+    if (button == ui->Btn_Info) {
+        about_->exec();
+        return;
+    }
+    if (button == ui->Btn_Opz)
+        return; // the options dialog is not part of this build yet
+    if (!state_.Project.Is_Active()) {
+        Messages::Show_Error(this, Text(state_.Strings, Str_Project_Not_Valid));
+        return;
+    }
+    // Steps 2 to 4 open their dialogs once these are part of the build.
+}
+
+void TFOrdinoreFirmWare::L_VeltraneClick() {
+    links_.Open_Link(Maker_Home_Page_Url());
+}
+
+void TFOrdinoreFirmWare::FormClose() {
+    try {
+        state_.Save_Setting();
+    } catch (const FileError& error) {
+        // The program ends anyway, but the engineer learns that the options were not kept.
+        Messages::Show_Error(this, Text(state_.Strings, Str_Settings_Not_Saved) + To_QString(error.what()));
+    }
+}
+
+void TFOrdinoreFirmWare::closeEvent(QCloseEvent* event) {
+    FormClose();
+    event->accept();
+}
+
+} // namespace ordinor

@@ -1,0 +1,54 @@
+#pragma once
+#include "core/app/SharedState.h"
+
+#include <QWidget>
+#include <memory>
+
+class QPushButton;
+class QTimer;
+
+namespace Ui {
+class TFOrdinoreFirmWare;
+}
+
+namespace ordinor {
+
+class LinkOpener;
+class TFAbout;
+
+// The home screen: the product title, the active configuration and the numbered workflow steps. It owns
+// the state every dialog reads and creates the dialogs once, after its own start-up.
+class TFOrdinoreFirmWare : public QWidget {
+    Q_OBJECT
+public:
+    TFOrdinoreFirmWare(const AppFolders& folders, LinkOpener& links, QWidget* parent = nullptr);
+    ~TFOrdinoreFirmWare() override;
+
+    SharedState& State() { return state_; }
+    QTimer* Timer_Update() const { return timer_update_; }
+    TFAbout* About() const { return about_; }
+
+    void Btn_Click(QPushButton* button);
+    void Set_Lang();
+    // Re-applies the texts of this window and of every dialog that takes its texts from the table.
+    void Change_Language();
+    void L_VeltraneClick();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void FormCreate(const AppFolders& folders);
+    void FormClose();
+    void Create_Dialogs();
+    void Arrange_Controls();
+    void Show_Active_Configuration();
+
+    std::unique_ptr<Ui::TFOrdinoreFirmWare> ui;
+    SharedState state_;
+    LinkOpener& links_;
+    QTimer* timer_update_ = nullptr;
+    TFAbout* about_ = nullptr;
+};
+
+} // namespace ordinor

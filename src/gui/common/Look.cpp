@@ -1,0 +1,74 @@
+#include "Look.h"
+
+#include <QApplication>
+#include <QFontDatabase>
+#include <QIconEngine>
+#include <QLabel>
+#include <QPainter>
+#include <QSvgRenderer>
+
+// The pictures live in the static gui library, whose resources must be registered by hand.
+static void Register_Pictures() {
+    Q_INIT_RESOURCE(ordinor);
+}
+
+namespace ordinor {
+
+namespace {
+
+// Renders the SVG at whatever size and pixel ratio Qt asks for, so no bitmap is ever scaled up.
+class SvgIconEngine final : public QIconEngine {
+public:
+    explicit SvgIconEngine(const QString& resource) : resource_(resource) {}
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State) override {
+        QSvgRenderer renderer(resource_);
+        if (mode == QIcon::Disabled)
+            painter->setOpacity(0.4);
+        renderer.render(painter, rect);
+    }
+    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
+        QPixmap image(size);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        paint(&painter, QRect(QPoint(0, 0), size), mode, state);
+        return image;
+    }
+    QIconEngine* clone() const override { return new SvgIconEngine(resource_); }
+
+private:
+    QString resource_;
+};
+
+} // namespace
+
+QFont Window_Font() {
+    const QStringList families = QFontDatabase::families();
+    QString family = "Verdana";
+    if (!families.contains(family)) {
+        // DejaVu Sans grew from the same design brief as Verdana and has nearly its metrics.
+        family = families.contains("DejaVu Sans")
+                     ? "DejaVu Sans"
+                     : QFontDatabase::systemFont(QFontDatabase::GeneralFont).family();
+    }
+    QFont font(family);
+    font.setPointSize(8);
+    return font;
+}
+
+void Apply_Window_Font(QApplication& application) {
+    application.setFont(Window_Font());
+}
+
+void Make_Grey(QLabel* label) {
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, QColor(0x80, 0x80, 0x80));
+    label->setPalette(palette);
+}
+
+QIcon Svg_Icon(const QString& resource) {
+    static const bool registered = (Register_Pictures(), true);
+    (void)registered;
+    return QIcon(new SvgIconEngine(resource));
+}
+
+} // namespace ordinor

@@ -1,0 +1,20 @@
+#pragma once
+#include <QFont>
+#include <QIcon>
+#include <QString>
+
+class QApplication;
+class QLabel;
+
+namespace ordinor {
+
+// The windows' font: 8-point Verdana, or the closest sans-serif the desktop has.
+QFont Window_Font();
+void Apply_Window_Font(QApplication& application);
+
+void Make_Grey(QLabel* label);
+
+// An icon drawn from one of our SVG pictures, sharp at any screen scaling.
+QIcon Svg_Icon(const QString& resource);
+
+} // namespace ordinor

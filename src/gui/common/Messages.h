@@ -1,0 +1,46 @@
+#pragma once
+// The one seam every message box goes through. The program shows real modal message boxes; tests
+// install a recorder that keeps what would have been shown and answers from a queue, without blocking.
+#include <QString>
+#include <deque>
+#include <vector>
+
+class QWidget;
+
+namespace ordinor {
+
+enum class MessageKind { Error, Information, Question };
+
+struct ShownMessage {
+    MessageKind Kind;
+    QString Text;
+};
+
+class MessageRecorder {
+public:
+    MessageRecorder();
+    ~MessageRecorder();
+    MessageRecorder(const MessageRecorder&) = delete;
+    MessageRecorder& operator=(const MessageRecorder&) = delete;
+
+    // The answer to the next question; questions without a queued answer are answered No.
+    void Set_Next_Answer(bool yes) { answers_.push_back(yes); }
+    const std::vector<ShownMessage>& Shown() const { return shown_; }
+    void Clear() { shown_.clear(); }
+
+private:
+    friend class Messages;
+    std::vector<ShownMessage> shown_;
+    std::deque<bool> answers_;
+};
+
+class Messages {
+public:
+    // Error icon, one OK button.
+    static void Show_Error(QWidget* parent, const QString& text);
+    static void Show_Information(QWidget* parent, const QString& text);
+    // Yes and No buttons; true for Yes.
+    static bool Ask_Yes_No(QWidget* parent, const QString& text);
+};
+
+} // namespace ordinor
