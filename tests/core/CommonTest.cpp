@@ -1,4 +1,4 @@
-#include "core/common/AtomicFile.h"
+#include "core/common/WholeFile.h"
 #include "core/common/FileError.h"
 #include "core/common/PlainName.h"
 #include "core/common/TextConv.h"
@@ -58,7 +58,7 @@ TEST(PlainName, RefusesAnythingThatCouldLeaveItsFolder) {
         EXPECT_FALSE(Is_Plain_Name(bad)) << bad;
 }
 
-TEST(AtomicFile, ReplacesTheWholeFileAndKeepsItsPermissions) {
+TEST(WholeFile, ReplacesTheWholeFileAndKeepsItsPermissions) {
     TempFolder folder;
     auto file = folder.Write("f.xml", "old content that is longer");
     ::chmod(file.c_str(), 0640);
@@ -71,7 +71,7 @@ TEST(AtomicFile, ReplacesTheWholeFileAndKeepsItsPermissions) {
         << "temporary file left";
 }
 
-TEST(AtomicFile, AFailureKeepsTheOldFileAndNamesTheReason) {
+TEST(WholeFile, AFailureKeepsTheOldFileAndNamesTheReason) {
     TempFolder folder;
     struct Case {
         const char* Name;

@@ -26,6 +26,8 @@ struct ReadCase {
     bool Internet, Update, Jump, Auto_Size;
 };
 
+void PrintTo(const ReadCase& c, std::ostream* out) { *out << c.Name; }
+
 class SettingsReadTest : public ::testing::TestWithParam<ReadCase> {};
 
 TEST_P(SettingsReadTest, ReadsEachValueOnItsOwn) {
@@ -80,6 +82,14 @@ const ReadCase Read_Cases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Cases, SettingsReadTest, ::testing::ValuesIn(Read_Cases),
                          [](const auto& info) { return std::string(info.param.Name); });
+
+TEST(SettingsFile, AFolderInPlaceOfTheFileGivesTheDefaults) {
+    TempFolder folder;
+    std::filesystem::create_directories(folder.Path() / "Ordinor.xml");
+    StoredSettings stored = Read_Settings_File(folder.Path() / "Ordinor.xml");
+    EXPECT_EQ(stored.Settings.Language, "English");
+    EXPECT_EQ(stored.Project_Name, "");
+}
 
 TEST(SettingsFile, WritesTheCompleteFileExactly) {
     TempFolder folder;

@@ -1,6 +1,6 @@
 #include "XmlFile.h"
 
-#include "AtomicFile.h"
+#include "WholeFile.h"
 #include "FileError.h"
 
 #include <algorithm>

@@ -1,12 +1,11 @@
 #include "LanguageFile.h"
 
+#include "core/common/FileError.h"
 #include "core/common/PlainName.h"
 #include "core/common/TextConv.h"
+#include "core/common/WholeFile.h"
 
 #include <array>
-#include <fstream>
-#include <ios>
-#include <iterator>
 #include <optional>
 #include <system_error>
 
@@ -188,19 +187,6 @@ std::optional<EntryLine> Parse_Entry_Line(std::string_view line, int string_limi
     return EntryLine{index, std::move(text)};
 }
 
-bool Read_Whole_File(const std::filesystem::path& file, std::string& bytes) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in.is_open())
-        return false;
-    // libstdc++ throws from the stream buffer when the system read fails (a folder, an I/O error).
-    try {
-        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    } catch (const std::ios_base::failure&) {
-        return false;
-    }
-    return !in.bad();
-}
-
 // Language names are UTF-8; a plain narrow string would be read in the ANSI code page on Windows.
 std::filesystem::path Path_From_Utf8(std::string_view text) {
     return std::filesystem::path(std::u8string(text.begin(), text.end()));
@@ -241,8 +227,11 @@ std::vector<std::string> Split_Lines(std::string_view text) {
 
 void Read_Language_File(StringTable& table, const std::filesystem::path& file) {
     std::string bytes;
-    if (!Read_Whole_File(file, bytes))
-        return;
+    try {
+        bytes = Read_Whole_File(file);
+    } catch (const FileError&) {
+        return; // an unreadable file keeps the defaults just rebuilt
+    }
     bool version_found = false;
     for (const std::string& raw_line : Split_Lines(Decode_Language_Text(bytes))) {
         const std::string line = Trim_Text(raw_line);

@@ -7,18 +7,17 @@
 #include "platform/ProgramFile.h"
 
 #include <QApplication>
-#include <QTimer>
 
 namespace ordinor {
 
-int Run_Configurator(QApplication& application, std::function<void(TFOrdinoreFirmWare&)> on_shown) {
+int Run_Configurator(QApplication& application, const std::function<void(TFOrdinoreFirmWare&)>& on_created) {
     application.setApplicationDisplayName("Ordinor");
     Apply_Window_Font(application);
     DesktopLinkOpener links;
     TFOrdinoreFirmWare main_window(AppFolders::From_Program_File(Running_Program_File()), links);
+    if (on_created)
+        on_created(main_window);
     main_window.show();
-    if (on_shown)
-        QTimer::singleShot(0, &main_window, [&] { on_shown(main_window); });
     return application.exec();
 }
 

@@ -8,8 +8,8 @@ namespace ordinor {
 class TFOrdinoreFirmWare;
 
 // Starts the configurator in the running application: folders from the program file, the main window
-// (which creates the dialogs), then the message loop. `on_shown` runs once the main window has been
-// painted for the first time (the start-up benchmark stops its clock there).
-int Run_Configurator(QApplication& application, std::function<void(TFOrdinoreFirmWare&)> on_shown = {});
+// (which creates the dialogs), then the message loop. `on_created` sees the main window before it is
+// shown (the start-up benchmark watches for its first paint there).
+int Run_Configurator(QApplication& application, const std::function<void(TFOrdinoreFirmWare&)>& on_created = {});
 
 } // namespace ordinor

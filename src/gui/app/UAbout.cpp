@@ -25,7 +25,6 @@ TFAbout::TFAbout(const StringTable& strings, LinkOpener& links, QWidget* parent)
     title.setPixelSize(13);
     ui->Label1->setFont(title);
 
-    ui->Image2->setPixmap(Svg_Icon(":/pictures/product.svg").pixmap(96, 96));
     ui->Label4->setText(To_QString(Maker_Web_Address_Text()));
     QFont link = ui->Label4->font();
     link.setUnderline(true);
@@ -49,6 +48,9 @@ void TFAbout::FormShow() {
     ui->Label12->setText(ProductIdentity::Manual_Code);
     ui->Label7->setText(To_QString(strings_.Language_Version));
     setFixedSize(435, 162);
+    // Drawn at the first showing, not at start-up, where nobody sees it yet.
+    if (ui->Image2->pixmap().isNull())
+        ui->Image2->setPixmap(Svg_Icon(":/pictures/product.svg").pixmap(96, 96));
 }
 
 void TFAbout::Label4Click() {

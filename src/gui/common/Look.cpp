@@ -1,7 +1,6 @@
 #include "Look.h"
 
 #include <QApplication>
-#include <QFontDatabase>
 #include <QIconEngine>
 #include <QLabel>
 #include <QPainter>
@@ -42,15 +41,11 @@ private:
 } // namespace
 
 QFont Window_Font() {
-    const QStringList families = QFontDatabase::families();
-    QString family = "Verdana";
-    if (!families.contains(family)) {
-        // DejaVu Sans grew from the same design brief as Verdana and has nearly its metrics.
-        family = families.contains("DejaVu Sans")
-                     ? "DejaVu Sans"
-                     : QFontDatabase::systemFont(QFontDatabase::GeneralFont).family();
-    }
-    QFont font(family);
+    // DejaVu Sans grew from the same design brief as Verdana and has nearly its metrics. Naming the
+    // families instead of listing the installed ones spares the start-up a scan of every font.
+    QFont font;
+    font.setFamilies({"Verdana", "DejaVu Sans"});
+    font.setStyleHint(QFont::SansSerif);
     font.setPointSize(8);
     return font;
 }

@@ -1,11 +1,10 @@
-#include "AtomicFile.h"
+#include "WholeFile.h"
 
 #include "FileError.h"
 
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
-#include <fstream>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -106,12 +105,26 @@ void Replace_File_Atomically(const fs::path& file, std::string_view bytes) {
 }
 
 std::string Read_Whole_File(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in)
+    // Plain POSIX reads: a stream would throw its own exception type for a folder given as a file.
+    int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
         throw FileError(file, System_Reason(errno));
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad())
-        throw FileError(file, System_Reason(errno));
+    std::string bytes;
+    char buffer[65536];
+    for (;;) {
+        ssize_t count = ::read(fd, buffer, sizeof buffer);
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count < 0) {
+            int error = errno;
+            ::close(fd);
+            throw FileError(file, System_Reason(error));
+        }
+        if (count == 0)
+            break;
+        bytes.append(buffer, static_cast<size_t>(count));
+    }
+    ::close(fd);
     return bytes;
 }
 

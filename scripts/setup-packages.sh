@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# Installs the Debian packages the configurator needs, only those that are missing.
+# Usage: scripts/setup-packages.sh [--tests]
+set -euo pipefail
+
+packages=(g++ cmake ninja-build pkg-config qt6-base-dev qt6-svg-dev qt6-qpa-plugins libpugixml-dev
+          fonts-dejavu-core)
+if [ "${1:-}" = "--tests" ]; then
+  packages+=(googletest libgtest-dev libbenchmark-dev xauth xvfb)
+fi
+
+missing=()
+for package in "${packages[@]}"; do
+  status=$(dpkg-query -W -f='${Status}' "$package" 2>/dev/null || true)
+  [ "$status" = "install ok installed" ] || missing+=("$package")
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+if [ "$(id -u)" -ne 0 ]; then
+  echo "Missing Debian packages: ${missing[*]} (run as root, or install them with sudo apt-get install)." >&2
+  exit 1
+fi
+echo "Installing: ${missing[*]}"
+export DEBIAN_FRONTEND=noninteractive
+apt-get update -qq
+apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null

@@ -1,0 +1,134 @@
+#include "core/lang/LanguageFile.h"
+#include "gui/app/UAbout.h"
+#include "gui/app/UOrdinoreFirmWare.h"
+#include "gui/common/Messages.h"
+#include "gui/GuiTestSupport.h"
+#include "support/TempFolder.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QTimer>
+#include <QtTest>
+
+using namespace ordinor;
+
+class TestMainWindow : public QObject {
+    Q_OBJECT
+
+    struct Program {
+        test::TempFolder Folder;
+        test::RecordingLinkOpener Links;
+        std::unique_ptr<TFOrdinoreFirmWare> Window;
+
+        void Start() { Window = std::make_unique<TFOrdinoreFirmWare>(AppFolders::From_Folder(Folder.Path()), Links); }
+        QString Label(const char* name) const { return Window->findChild<QLabel*>(name)->text(); }
+        QPushButton* Button(const char* name) const { return Window->findChild<QPushButton*>(name); }
+    };
+
+private slots:
+    void freshStartShowsNoConfigurationAndRefusesTheEditors() {
+        MessageRecorder messages;
+        Program program;
+        program.Start();
+        QCOMPARE(program.Label("L_Name_Conf"), QString("None Configuration Opened "));
+        QCOMPARE(program.Label("L_Name_Conf_L2"), QString("Use Step1 to open or create new configuration"));
+        QCOMPARE(program.Label("L_SW_Code"), QString("QT812-V350"));
+        QCOMPARE(program.Window->windowTitle(), QString("Veltrane - Configurator QT812-V350 - DMX / Modbus TCP Slave "));
+        QCOMPARE(program.Window->size(), QSize(694, 396));
+        QVERIFY(!program.Window->Timer_Update()->isActive());
+
+        for (const char* step : {"Btn_Prm_Gen", "Btn_DMX_Default", "Btn_CreateBin"}) {
+            messages.Clear();
+            QTest::mouseClick(program.Button(step), Qt::LeftButton);
+            QCOMPARE(messages.Shown().size(), size_t(1));
+            QCOMPARE(messages.Shown()[0].Kind, MessageKind::Error);
+            QCOMPARE(messages.Shown()[0].Text, QString("Error! Project not Valid"));
+        }
+        QVERIFY(!std::filesystem::exists(program.Folder.Path() / "PROJECTS" / "bin"));
+    }
+
+    void closingWritesTheCompleteSettingsFile() {
+        Program program;
+        program.Start();
+        program.Window->show();
+        QTest::mouseClick(program.Button("Btn_Close"), Qt::LeftButton);
+        QVERIFY(!program.Window->isVisible());
+        QCOMPARE(QString::fromStdString(program.Folder.Read("Ordinor.xml")),
+                 QString("<Conf_Settings><lastproj><projectname></projectname></lastproj>"
+                         "<lastipadd><ipaddress>192.168.2.205</ipaddress></lastipadd>"
+                         "<lastlang><language>English</language></lastlang>"
+                         "<lastinternet><enable_internet>0</enable_internet><enable_update>0</enable_update>"
+                         "<enable_jump_field_tables>0</enable_jump_field_tables>"
+                         "<Double_Click_Auto_Size>0</Double_Click_Auto_Size></lastinternet></Conf_Settings>"));
+    }
+
+    void aSettingsFileThatCannotBeWrittenIsReportedOnClose() {
+        MessageRecorder messages;
+        Program program;
+        std::filesystem::create_directories(program.Folder.Path() / "Ordinor.xml");
+        program.Start();
+        program.Window->close();
+        QCOMPARE(messages.Shown().size(), size_t(1));
+        QVERIFY(messages.Shown()[0].Text.startsWith("Error! The settings could not be saved: "));
+        QVERIFY(messages.Shown()[0].Text.contains("Ordinor.xml"));
+    }
+
+    void restoredProjectAndVersionCheckAreShown() {
+        Program program;
+        std::filesystem::create_directories(program.Folder.Path() / "PROJECTS" / "Hall A");
+        program.Folder.Write("Ordinor.xml", "<Conf_Settings><lastproj><projectname>Hall A</projectname></lastproj>"
+                                            "<lastinternet><enable_internet>1</enable_internet>"
+                                            "<enable_update>1</enable_update></lastinternet></Conf_Settings>");
+        program.Start();
+        QCOMPARE(program.Label("L_Name_Conf"), QString("Opened Configuration of the Converter : "));
+        QCOMPARE(program.Label("L_Name_Conf_L2"), QString("Hall A"));
+        QVERIFY(program.Window->Timer_Update()->isActive());
+        QCOMPARE(program.Window->Timer_Update()->interval(), 60000);
+    }
+
+    void aLanguageChangeRetextsStepsButNotTheConfigurationLabels() {
+        Program program;
+        program.Start();
+        program.Folder.Write("LANGUAGE/Deutsch.lng", "STR1 = Schritt 1\nSTR9 = Keine Konfiguration\n"
+                                                     "STR15 = Neue Konfiguration\nSTR22 = Neue Konfiguration anlegen\n"
+                                                     "STR13 = Optionen\n");
+        SharedState& state = program.Window->State();
+        state.Settings.Language = "Deutsch";
+        Load_Language(state.Strings, state.Settings.Language, state.Folders.Language_Folder);
+        program.Window->Change_Language();
+        QCOMPARE(program.Label("L_Step_1"), QString("Schritt 1"));
+        QCOMPARE(program.Label("L_Step_2"), QString("Step 2"));
+        QCOMPARE(program.Button("Btn_New")->text(), QString("Neue Konfiguration"));
+        QCOMPARE(program.Button("Btn_New")->toolTip(), QString("Neue Konfiguration anlegen"));
+        QCOMPARE(program.Button("Btn_Opz")->toolTip(), QString("Optionen"));
+        QCOMPARE(program.Label("L_Name_Conf"), QString("None Configuration Opened "));
+    }
+
+    void aboutShowsTheLanguageVersion() {
+        for (bool with_file : {false, true}) {
+            Program program;
+            if (with_file)
+                program.Folder.Write("LANGUAGE/English.lng", "//Version 2.5\nSTR0 = Begin\n");
+            program.Start();
+            TFAbout* about = program.Window->About();
+            QTimer::singleShot(0, about, [about] { about->accept(); });
+            QTest::mouseClick(program.Button("Btn_Info"), Qt::LeftButton);
+            QCOMPARE(about->findChild<QLabel*>("Label7")->text(), with_file ? QString("2.5") : QString("NO VER."));
+            QCOMPARE(about->findChild<QLabel*>("Label9")->text(), QString("QT812-V350"));
+            QCOMPARE(about->size(), QSize(435, 162));
+        }
+    }
+
+    void theMakersLinksOpenTheHomePage() {
+        Program program;
+        program.Start();
+        QTest::mouseClick(program.Window->findChild<QLabel*>("L_Veltrane"), Qt::LeftButton);
+        QTest::mouseClick(program.Window->About()->findChild<QLabel*>("Image2"), Qt::LeftButton);
+        QCOMPARE(program.Links.Opened.size(), size_t(2));
+        for (const std::string& url : program.Links.Opened)
+            QVERIFY(QString::fromStdString(url).endsWith("/HOME/default.asp?frompg=QT812-V350"));
+    }
+};
+
+QTEST_MAIN(TestMainWindow)
+#include "TestMainWindow.moc"
