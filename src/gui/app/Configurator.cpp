@@ -11,7 +11,8 @@
 namespace ordinor {
 
 int Run_Configurator(QApplication& application, const std::function<void(TFOrdinoreFirmWare&)>& on_created) {
-    application.setApplicationDisplayName("Ordinor");
+    // A display name would be appended to every caption; the captions are ours to the letter.
+    application.setApplicationName("Ordinor");
     Apply_Window_Font(application);
     DesktopLinkOpener links;
     TFOrdinoreFirmWare main_window(AppFolders::From_Program_File(Running_Program_File()), links);
