@@ -7,6 +7,7 @@
 
 int main(int argc, char* argv[]) {
     QApplication application(argc, argv);
-    return ordinor::Run_Configurator(
-        application, [](ordinor::TFOrdinoreFirmWare& window) { new ordinor::bench::QuitOnFirstPaint(&window); });
+    return ordinor::Run_Configurator(application, [](ordinor::TFOrdinoreFirmWare& window) {
+        new ordinor::bench::QuitOnFirstPaint(&window);
+    });
 }

@@ -60,8 +60,12 @@ void Measure(benchmark::State& state, const std::string& program) {
     }
 }
 
-void BM_Floor_Empty_Qt_Window(benchmark::State& state) { Measure(state, ORDINOR_FLOOR_PROBE); }
-void BM_Configurator_Main_Window(benchmark::State& state) { Measure(state, ORDINOR_CONFIGURATOR_PROBE); }
+void BM_Floor_Empty_Qt_Window(benchmark::State& state) {
+    Measure(state, ORDINOR_FLOOR_PROBE);
+}
+void BM_Configurator_Main_Window(benchmark::State& state) {
+    Measure(state, ORDINOR_CONFIGURATOR_PROBE);
+}
 
 // The floor runs first so the configurator's ratios can be computed in the same run.
 BENCHMARK(BM_Floor_Empty_Qt_Window)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);

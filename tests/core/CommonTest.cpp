@@ -1,7 +1,7 @@
-#include "core/common/WholeFile.h"
 #include "core/common/FileError.h"
 #include "core/common/PlainName.h"
 #include "core/common/TextConv.h"
+#include "core/common/WholeFile.h"
 #include "core/common/XmlFile.h"
 #include "support/TempFolder.h"
 

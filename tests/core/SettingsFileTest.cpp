@@ -26,7 +26,9 @@ struct ReadCase {
     bool Internet, Update, Jump, Auto_Size;
 };
 
-void PrintTo(const ReadCase& c, std::ostream* out) { *out << c.Name; }
+void PrintTo(const ReadCase& c, std::ostream* out) {
+    *out << c.Name;
+}
 
 class SettingsReadTest : public ::testing::TestWithParam<ReadCase> {};
 

@@ -1,8 +1,8 @@
 #include "core/lang/LanguageFile.h"
+#include "gui/GuiTestSupport.h"
 #include "gui/app/UAbout.h"
 #include "gui/app/UOrdinoreFirmWare.h"
 #include "gui/common/Messages.h"
-#include "gui/GuiTestSupport.h"
 #include "support/TempFolder.h"
 
 #include <QLabel>
@@ -20,7 +20,9 @@ class TestMainWindow : public QObject {
         test::RecordingLinkOpener Links;
         std::unique_ptr<TFOrdinoreFirmWare> Window;
 
-        void Start() { Window = std::make_unique<TFOrdinoreFirmWare>(AppFolders::From_Folder(Folder.Path()), Links); }
+        void Start() {
+            Window = std::make_unique<TFOrdinoreFirmWare>(AppFolders::From_Folder(Folder.Path()), Links);
+        }
         QString Label(const char* name) const { return Window->findChild<QLabel*>(name)->text(); }
         QPushButton* Button(const char* name) const { return Window->findChild<QPushButton*>(name); }
     };
@@ -33,7 +35,8 @@ private slots:
         QCOMPARE(program.Label("L_Name_Conf"), QString("None Configuration Opened "));
         QCOMPARE(program.Label("L_Name_Conf_L2"), QString("Use Step1 to open or create new configuration"));
         QCOMPARE(program.Label("L_SW_Code"), QString("QT812-V350"));
-        QCOMPARE(program.Window->windowTitle(), QString("Veltrane - Configurator QT812-V350 - DMX / Modbus TCP Slave "));
+        QCOMPARE(program.Window->windowTitle(),
+                 QString("Veltrane - Configurator QT812-V350 - DMX / Modbus TCP Slave "));
         QCOMPARE(program.Window->size(), QSize(694, 396));
         QVERIFY(!program.Window->Timer_Update()->isActive());
 
@@ -53,13 +56,14 @@ private slots:
         program.Window->show();
         QTest::mouseClick(program.Button("Btn_Close"), Qt::LeftButton);
         QVERIFY(!program.Window->isVisible());
-        QCOMPARE(QString::fromStdString(program.Folder.Read("Ordinor.xml")),
-                 QString("<Conf_Settings><lastproj><projectname></projectname></lastproj>"
-                         "<lastipadd><ipaddress>192.168.2.205</ipaddress></lastipadd>"
-                         "<lastlang><language>English</language></lastlang>"
-                         "<lastinternet><enable_internet>0</enable_internet><enable_update>0</enable_update>"
-                         "<enable_jump_field_tables>0</enable_jump_field_tables>"
-                         "<Double_Click_Auto_Size>0</Double_Click_Auto_Size></lastinternet></Conf_Settings>"));
+        QCOMPARE(
+            QString::fromStdString(program.Folder.Read("Ordinor.xml")),
+            QString("<Conf_Settings><lastproj><projectname></projectname></lastproj>"
+                    "<lastipadd><ipaddress>192.168.2.205</ipaddress></lastipadd>"
+                    "<lastlang><language>English</language></lastlang>"
+                    "<lastinternet><enable_internet>0</enable_internet><enable_update>0</enable_update>"
+                    "<enable_jump_field_tables>0</enable_jump_field_tables>"
+                    "<Double_Click_Auto_Size>0</Double_Click_Auto_Size></lastinternet></Conf_Settings>"));
     }
 
     void aSettingsFileThatCannotBeWrittenIsReportedOnClose() {
@@ -76,9 +80,10 @@ private slots:
     void restoredProjectAndVersionCheckAreShown() {
         Program program;
         std::filesystem::create_directories(program.Folder.Path() / "PROJECTS" / "Hall A");
-        program.Folder.Write("Ordinor.xml", "<Conf_Settings><lastproj><projectname>Hall A</projectname></lastproj>"
-                                            "<lastinternet><enable_internet>1</enable_internet>"
-                                            "<enable_update>1</enable_update></lastinternet></Conf_Settings>");
+        program.Folder.Write("Ordinor.xml",
+                             "<Conf_Settings><lastproj><projectname>Hall A</projectname></lastproj>"
+                             "<lastinternet><enable_internet>1</enable_internet>"
+                             "<enable_update>1</enable_update></lastinternet></Conf_Settings>");
         program.Start();
         QCOMPARE(program.Label("L_Name_Conf"), QString("Opened Configuration of the Converter : "));
         QCOMPARE(program.Label("L_Name_Conf_L2"), QString("Hall A"));
@@ -89,9 +94,10 @@ private slots:
     void aLanguageChangeRetextsStepsButNotTheConfigurationLabels() {
         Program program;
         program.Start();
-        program.Folder.Write("LANGUAGE/Deutsch.lng", "STR1 = Schritt 1\nSTR9 = Keine Konfiguration\n"
-                                                     "STR15 = Neue Konfiguration\nSTR22 = Neue Konfiguration anlegen\n"
-                                                     "STR13 = Optionen\n");
+        program.Folder.Write("LANGUAGE/Deutsch.lng",
+                             "STR1 = Schritt 1\nSTR9 = Keine Konfiguration\n"
+                             "STR15 = Neue Konfiguration\nSTR22 = Neue Konfiguration anlegen\n"
+                             "STR13 = Optionen\n");
         SharedState& state = program.Window->State();
         state.Settings.Language = "Deutsch";
         Load_Language(state.Strings, state.Settings.Language, state.Folders.Language_Folder);
@@ -113,7 +119,8 @@ private slots:
             TFAbout* about = program.Window->About();
             QTimer::singleShot(0, about, [about] { about->accept(); });
             QTest::mouseClick(program.Button("Btn_Info"), Qt::LeftButton);
-            QCOMPARE(about->findChild<QLabel*>("Label7")->text(), with_file ? QString("2.5") : QString("NO VER."));
+            QCOMPARE(about->findChild<QLabel*>("Label7")->text(),
+                     with_file ? QString("2.5") : QString("NO VER."));
             QCOMPARE(about->findChild<QLabel*>("Label9")->text(), QString("QT812-V350"));
             QCOMPARE(about->size(), QSize(435, 162));
         }

@@ -1,7 +1,7 @@
 #include "XmlFile.h"
 
-#include "WholeFile.h"
 #include "FileError.h"
+#include "WholeFile.h"
 
 #include <algorithm>
 #include <sstream>

@@ -18,8 +18,8 @@ TFAbout::TFAbout(const StringTable& strings, LinkOpener& links, QWidget* parent)
     : QDialog(parent), ui(std::make_unique<Ui::TFAbout>()), strings_(strings), links_(links) {
     ui->setupUi(this);
     setFont(Window_Font());
-    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                   Qt::WindowCloseButtonHint);
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint |
+                   Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
 
     QFont title = ui->Label1->font();
     title.setBold(true);
