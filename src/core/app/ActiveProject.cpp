@@ -11,6 +11,12 @@ void ActiveProject::Set_Files() {
     DMX_Default_File = Project_Folder.empty() ? fs::path() : Project_Folder / "DMX_Default_Values.xml";
 }
 
+void ActiveProject::Activate(const AppFolders& folders, const std::string& name) {
+    Project_Name = name;
+    Project_Folder = name.empty() ? fs::path() : folders.Projects_Folder / name;
+    Set_Files();
+}
+
 bool ActiveProject::Restore(const AppFolders& folders) {
     Project_Folder.clear();
     std::error_code ignored;

@@ -19,6 +19,9 @@ struct ActiveProject {
     // Recomputes the two file paths from Project_Folder.
     void Set_Files();
 
+    // Makes the named project active, or none for an empty name, and sets the file paths.
+    void Activate(const AppFolders& folders, const std::string& name);
+
     // Makes the remembered name active when its folder exists under PROJECTS; otherwise no project is
     // active and the name is kept, so it is written back to the settings file. Returns whether it is.
     bool Restore(const AppFolders& folders);

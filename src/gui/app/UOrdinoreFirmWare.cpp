@@ -9,6 +9,8 @@
 #include "gui/common/Look.h"
 #include "gui/common/Messages.h"
 #include "gui/common/Texts.h"
+#include "gui/project/UNew_Project.h"
+#include "gui/project/UOpenConf.h"
 #include "ui_UOrdinoreFirmWare.h"
 
 #include <QCloseEvent>
@@ -133,16 +135,18 @@ void TFOrdinoreFirmWare::Arrange_Controls() {
     Make_Step_Button(ui->Btn_DMX_Default, ":/pictures/dmx.svg");
     Make_Step_Button(ui->Btn_CreateBin, ":/pictures/update.svg");
 
-    // The project dialogs and the options dialog are not part of this build yet: their buttons stay
-    // visible but cannot be pressed, rather than pretending to work.
-    for (QPushButton* pending : {ui->Btn_New, ui->Btn_Open, ui->Btn_Opz})
-        pending->setEnabled(false);
+    // The options dialog is not part of this build yet: its button stays visible but cannot be pressed,
+    // rather than pretending to work.
+    ui->Btn_Opz->setEnabled(false);
 
     for (QPushButton* button : findChildren<QPushButton*>())
         connect(button, &QPushButton::clicked, this, [this, button] { Btn_Click(button); });
 }
 
+// In start-up order; each dialog applies the language already loaded.
 void TFOrdinoreFirmWare::Create_Dialogs() {
+    new_project_ = new TFNew_Project(state_, this);
+    open_conf_ = new TFOpenConf(state_, this);
     about_ = new TFAbout(state_.Strings, links_, this);
 }
 
@@ -184,12 +188,20 @@ void TFOrdinoreFirmWare::Set_Lang() {
 
 void TFOrdinoreFirmWare::Change_Language() {
     Set_Lang();
-    // The project, options and editor dialogs join this list, in this order, as they are built.
+    new_project_->Set_Lang();
+    open_conf_->Set_Lang();
+    // The options and editor dialogs join this list, in this order, as they are built.
 }
 
 void TFOrdinoreFirmWare::Btn_Click(QPushButton* button) {
-    if (button == ui->Btn_New || button == ui->Btn_Open)
-        return; // the project dialogs are not part of this build yet
+    if (button == ui->Btn_New) {
+        Create_New_Project();
+        return;
+    }
+    if (button == ui->Btn_Open) {
+        Open_Project();
+        return;
+    }
     if (button == ui->Btn_Close) {
         close();
         return;
@@ -205,6 +217,19 @@ void TFOrdinoreFirmWare::Btn_Click(QPushButton* button) {
         return;
     }
     // Steps 2 to 4 open their dialogs once these are part of the build.
+}
+
+void TFOrdinoreFirmWare::Create_New_Project() {
+    // On OK the dialog has already made the new project active.
+    if (new_project_->exec() == QDialog::Accepted)
+        Show_Active_Configuration();
+}
+
+void TFOrdinoreFirmWare::Open_Project() {
+    if (open_conf_->exec() != QDialog::Accepted)
+        return;
+    state_.Project.Activate(state_.Folders, open_conf_->Name_Conf);
+    Show_Active_Configuration();
 }
 
 void TFOrdinoreFirmWare::L_VeltraneClick() {

@@ -15,6 +15,8 @@ namespace ordinor {
 
 class LinkOpener;
 class TFAbout;
+class TFNew_Project;
+class TFOpenConf;
 
 // The home screen: the product title, the active configuration and the numbered workflow steps. It owns
 // the state every dialog reads and creates the dialogs once, after its own start-up.
@@ -27,8 +29,12 @@ public:
     SharedState& State() { return state_; }
     QTimer* Timer_Update() const { return timer_update_; }
     TFAbout* About() const { return about_; }
+    TFNew_Project* New_Project() const { return new_project_; }
+    TFOpenConf* Open_Conf() const { return open_conf_; }
 
     void Btn_Click(QPushButton* button);
+    void Create_New_Project();
+    void Open_Project();
     void Set_Lang();
     // Re-applies the texts of this window and of every dialog that takes its texts from the table.
     void Change_Language();
@@ -48,6 +54,8 @@ private:
     SharedState state_;
     LinkOpener& links_;
     QTimer* timer_update_ = nullptr;
+    TFNew_Project* new_project_ = nullptr;
+    TFOpenConf* open_conf_ = nullptr;
     TFAbout* about_ = nullptr;
 };
 

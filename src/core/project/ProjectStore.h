@@ -1,0 +1,29 @@
+#pragma once
+// Projects are the folders below PROJECTS; there is no other register of them.
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace ordinor {
+
+struct AppFolders;
+
+enum class NewProjectResult {
+    Created,
+    Empty_Name,     // nothing typed
+    Already_Exists, // a folder of that name is there
+    Not_Valid,      // not a plain folder name, or the file system refused to create it
+};
+
+// Creates PROJECTS/<name> (one level: PROJECTS must exist) and its "bin" folder. The name is taken as
+// typed; one that is not a single plain folder name is refused, so no project lies outside PROJECTS.
+NewProjectResult Create_Project(const AppFolders& folders, const std::string& name);
+
+// The project folders' names in the order the file system lists them; files and names that could not
+// be joined safely to a path are left out. A missing or unreadable folder gives an empty list.
+std::vector<std::string> List_Projects(const std::filesystem::path& projects_folder);
+
+// Index of the first name equal to `name` with ASCII letters compared regardless of case, or -1.
+int Search_Open_Conf(const std::vector<std::string>& names, const std::string& name);
+
+} // namespace ordinor

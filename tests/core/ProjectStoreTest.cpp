@@ -1,0 +1,83 @@
+#include "core/project/ProjectStore.h"
+#include "core/app/AppFolders.h"
+#include "support/TempFolder.h"
+
+#include <algorithm>
+#include <gtest/gtest.h>
+
+namespace ordinor {
+namespace {
+
+using test::TempFolder;
+namespace fs = std::filesystem;
+
+TEST(CreateProject, MakesTheFolderWithAnEmptyBinOnly) {
+    TempFolder folder;
+    AppFolders folders = AppFolders::From_Folder(folder.Path());
+    folders.Create_Folders();
+    ASSERT_EQ(Create_Project(folders, " Hall A "), NewProjectResult::Created);
+    const fs::path project = folders.Projects_Folder / " Hall A ";
+    EXPECT_EQ(std::distance(fs::directory_iterator(project), {}), 1);
+    EXPECT_TRUE(fs::is_directory(project / "bin"));
+    EXPECT_TRUE(fs::is_empty(project / "bin"));
+}
+
+TEST(CreateProject, RefusesInTheDefinedOrder) {
+    TempFolder folder;
+    AppFolders folders = AppFolders::From_Folder(folder.Path());
+    folders.Create_Folders();
+    fs::create_directory(folders.Projects_Folder / "Existing");
+    folder.Write("PROJECTS/PlainFile", "x");
+    struct Case {
+        std::string Name;
+        NewProjectResult Expected;
+    };
+    const Case cases[] = {
+        {"", NewProjectResult::Empty_Name},
+        {"Existing", NewProjectResult::Already_Exists},
+        {"existing", NewProjectResult::Created}, // names compare as the file system compares them
+        {"PlainFile", NewProjectResult::Not_Valid},
+        {"Missing/Second", NewProjectResult::Not_Valid},
+        {"Existing/Second", NewProjectResult::Not_Valid},
+        {"..", NewProjectResult::Not_Valid},
+        {".", NewProjectResult::Not_Valid},
+        {"a\\b", NewProjectResult::Not_Valid},
+        {std::string(300, 'x'), NewProjectResult::Not_Valid}, // longer than a folder name may be
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Create_Project(folders, c.Name), c.Expected) << '"' << c.Name << '"';
+    EXPECT_FALSE(fs::exists(folders.Projects_Folder / "Existing" / "Second"));
+    EXPECT_FALSE(fs::exists(folders.Projects_Folder / "Missing"));
+}
+
+TEST(CreateProject, FailsWithoutTheProjectsFolder) {
+    TempFolder folder;
+    EXPECT_EQ(Create_Project(AppFolders::From_Folder(folder.Path()), "P"), NewProjectResult::Not_Valid);
+    EXPECT_FALSE(fs::exists(folder.Path() / "PROJECTS"));
+}
+
+TEST(ListProjects, ListsFoldersOnly) {
+    TempFolder folder;
+    fs::create_directories(folder.Path() / "A");
+    fs::create_directories(folder.Path() / "b c");
+    fs::create_directories(folder.Path() / "with\\backslash");
+    folder.Write("file.xml", "x");
+    std::vector<std::string> names = List_Projects(folder.Path());
+    std::ranges::sort(names);
+    EXPECT_EQ(names, (std::vector<std::string>{"A", "b c"}));
+    EXPECT_TRUE(List_Projects(folder.Path() / "missing").empty());
+}
+
+TEST(SearchOpenConf, ComparesAsciiLettersRegardlessOfCase) {
+    const std::vector<std::string> names = {"Alpha", "Hall-B", "Ärger", "hall-b"};
+    EXPECT_EQ(Search_Open_Conf(names, "HALL-b"), 1);
+    EXPECT_EQ(Search_Open_Conf(names, "alpha"), 0);
+    EXPECT_EQ(Search_Open_Conf(names, "Ärger"), 2);
+    EXPECT_EQ(Search_Open_Conf(names, "äRGER"), -1); // only ASCII letters fold
+    EXPECT_EQ(Search_Open_Conf(names, "Hall"), -1);
+    EXPECT_EQ(Search_Open_Conf(names, ""), -1);
+    EXPECT_EQ(Search_Open_Conf({}, "x"), -1);
+}
+
+} // namespace
+} // namespace ordinor
