@@ -49,12 +49,6 @@ enum : int {
     Str_Settings_Not_Saved = 27,
 };
 
-void Set_Bold(QWidget* widget) {
-    QFont font = widget->font();
-    font.setBold(true);
-    widget->setFont(font);
-}
-
 void Make_Step_Button(QPushButton* button, const char* picture) {
     button->setIcon(Svg_Icon(picture));
     button->setIconSize(QSize(26, 26));
@@ -107,15 +101,13 @@ void TFOrdinoreFirmWare::Arrange_Controls() {
 
     for (QLabel* label : findChildren<QLabel*>())
         Make_Grey(label);
-    QFont title = ui->L_SW_Code->font();
-    title.setPixelSize(32);
-    ui->L_SW_Code->setFont(title);
+    Make_Title_Text(ui->L_SW_Code);
     for (QWidget* bold : {static_cast<QWidget*>(ui->L_SW_Desc), static_cast<QWidget*>(ui->L_Begin),
                           static_cast<QWidget*>(ui->L_Veltrane)})
-        Set_Bold(bold);
+        Make_Bold(bold);
     for (QLabel* step : {ui->L_Step_1, ui->L_Step_2, ui->L_Step_3, ui->L_Step_4, ui->L_Step_5, ui->L_Step_6,
                          ui->L_Step_7, ui->L_Step_8})
-        Set_Bold(step);
+        Make_Bold(step);
 
     ui->Shape2->setStyleSheet("QFrame#Shape2 { border: 1px solid #c0c0c0; background: transparent; }");
     ui->Shape1->setStyleSheet("QFrame#Shape1 { background: #c0c0c0; }");

@@ -60,6 +60,19 @@ void Make_Grey(QLabel* label) {
     label->setPalette(palette);
 }
 
+void Make_Bold(QWidget* widget) {
+    QFont font = widget->font();
+    font.setBold(true);
+    widget->setFont(font);
+}
+
+void Make_Title_Text(QLabel* label) {
+    Make_Grey(label);
+    QFont large = label->font();
+    large.setPixelSize(32);
+    label->setFont(large);
+}
+
 QIcon Svg_Icon(const QString& resource) {
     static const bool registered = (Register_Pictures(), true);
     (void)registered;

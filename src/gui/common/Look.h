@@ -5,6 +5,7 @@
 
 class QApplication;
 class QLabel;
+class QWidget;
 
 namespace ordinor {
 
@@ -13,6 +14,9 @@ QFont Window_Font();
 void Apply_Window_Font(QApplication& application);
 
 void Make_Grey(QLabel* label);
+void Make_Bold(QWidget* widget);
+// The large grey software code at the top of every window.
+void Make_Title_Text(QLabel* label);
 
 // An icon drawn from one of our SVG pictures, sharp at any screen scaling.
 QIcon Svg_Icon(const QString& resource);

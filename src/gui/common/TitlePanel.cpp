@@ -12,16 +12,11 @@ void Set_Up_Title_Panel(QWidget* panel, QLabel* code, QLabel* description) {
     QPalette palette = panel->palette();
     palette.setColor(QPalette::Window, Qt::white);
     panel->setPalette(palette);
-    Make_Grey(code);
-    Make_Grey(description);
-    QFont large = code->font();
-    large.setPixelSize(32);
-    code->setFont(large);
+    Make_Title_Text(code);
     code->setText(ProductIdentity::Software_Code);
     code->adjustSize();
-    QFont bold = description->font();
-    bold.setBold(true);
-    description->setFont(bold);
+    Make_Grey(description);
+    Make_Bold(description);
 }
 
 } // namespace ordinor
