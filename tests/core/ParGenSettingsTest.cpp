@@ -1,5 +1,5 @@
-#include "core/common/FileError.h"
 #include "core/editors/ParGenSettings.h"
+#include "core/common/FileError.h"
 #include "support/TempFolder.h"
 
 #include <fstream>
@@ -77,7 +77,7 @@ TEST(ParGenReader, DirectionIndex) {
         std::string Text;
         int Expected;
     };
-    const Case cases[] = {{"0", DMX_In}, {"1", DMX_Out},  {"abc", DMX_Out},  {"", DMX_Out},
+    const Case cases[] = {{"0", DMX_In},   {"1", DMX_Out},   {"abc", DMX_Out}, {"", DMX_Out},
                           {"5", DMX_None}, {"-1", DMX_None}, {"-7", DMX_None}, {" 0", DMX_Out}};
     TempFolder folder;
     for (const Case& c : cases) {
@@ -91,7 +91,8 @@ TEST(ParGenReader, FlagsAreSetOnlyByExactlyOne) {
         std::string Text;
         bool Expected;
     };
-    const Case cases[] = {{"1", true}, {"0", false}, {"01", false}, {"true", false}, {"", false}, {" 1", false}};
+    const Case cases[] = {{"1", true},     {"0", false}, {"01", false},
+                          {"true", false}, {"", false},  {" 1", false}};
     TempFolder folder;
     for (const Case& c : cases) {
         const fs::path file = folder.Write(
@@ -105,14 +106,14 @@ TEST(ParGenReader, FlagsAreSetOnlyByExactlyOne) {
 
 TEST(ParGenReader, EachSettingFallsBackAlone) {
     TempFolder folder;
-    const fs::path file = folder.Write(
-        "ParGen.xml",
-        "<Other><Modbus_TCP_Slave_IP1>007</Modbus_TCP_Slave_IP1>"
-        "<Modbus_TCP_Slave_IP1>10</Modbus_TCP_Slave_IP1>"                          // only the first counts
-        "<Modbus_TCP_Slave_IP2><x>1</x></Modbus_TCP_Slave_IP2>"                    // not plain text
-        "<Modbus_TCP_Slave_Port>abc</Modbus_TCP_Slave_Port>"                       // not checked when read
-        "<DMX_Num_Channels/>"                                                      // empty text is a value
-        "<Extra>9</Extra></Other><!--SW_VERSION = 1.000-->");
+    const fs::path file =
+        folder.Write("ParGen.xml",
+                     "<Other><Modbus_TCP_Slave_IP1>007</Modbus_TCP_Slave_IP1>"
+                     "<Modbus_TCP_Slave_IP1>10</Modbus_TCP_Slave_IP1>"       // only the first counts
+                     "<Modbus_TCP_Slave_IP2><x>1</x></Modbus_TCP_Slave_IP2>" // not plain text
+                     "<Modbus_TCP_Slave_Port>abc</Modbus_TCP_Slave_Port>"    // not checked when read
+                     "<DMX_Num_Channels/>"                                   // empty text is a value
+                     "<Extra>9</Extra></Other><!--SW_VERSION = 1.000-->");
     const ParGenSettings settings = Read_ParGen_Settings(file);
     EXPECT_EQ(settings.Edit(ParGenEdit::IP1), "007");
     EXPECT_EQ(settings.Edit(ParGenEdit::IP2), "168");

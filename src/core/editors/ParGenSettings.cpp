@@ -49,9 +49,7 @@ struct RangeCheck {
 };
 
 RangeCheck Range_Of(ParGenEdit edit) {
-    const auto offset = [edit](ParGenEdit first) {
-        return static_cast<int>(edit) - static_cast<int>(first);
-    };
+    const auto offset = [edit](ParGenEdit first) { return static_cast<int>(edit) - static_cast<int>(first); };
     switch (edit) {
     case ParGenEdit::DMX_Num_Channels:
         return {24, 512, 1011};
@@ -87,8 +85,8 @@ void Append_Value(pugi::xml_node root, const char* tag, const std::string& text)
 
 ParGenSettings Default_ParGen_Settings() {
     ParGenSettings settings;
-    const char* defaults[ParGen_Edit_Count] = {"512", "192", "168", "0", "5", "255", "255",
-                                               "255", "0",   "192", "168", "0", "1", "502"};
+    const char* defaults[ParGen_Edit_Count] = {"512", "192", "168", "0",   "5", "255", "255",
+                                               "255", "0",   "192", "168", "0", "1",   "502"};
     for (std::size_t i = 0; i < ParGen_Edit_Count; ++i)
         settings.Edits[i] = defaults[i];
     return settings;
@@ -128,7 +126,9 @@ std::string ParGen_Xml_Text(const ParGenSettings& settings) {
     document.append_child(pugi::node_comment).set_value(tags::Version_Comment);
 
     const auto flag = [](bool value) { return std::string(value ? "1" : "0"); };
-    const auto append_edit = [&](ParGenEdit edit) { Append_Value(root, Edit_Tag(edit), settings.Edit(edit)); };
+    const auto append_edit = [&](ParGenEdit edit) {
+        Append_Value(root, Edit_Tag(edit), settings.Edit(edit));
+    };
     // File order: the edits up to the gateway, then the gateway box before the port.
     Append_Value(root, tags::DMX_DMX, std::to_string(settings.DMX_DMX));
     for (std::size_t i = 0; i <= static_cast<std::size_t>(ParGenEdit::GAT4); ++i)
@@ -155,8 +155,8 @@ std::optional<int> Check_ParGen_Edit(ParGenEdit edit, const std::string& text, b
         return std::nullopt;
     const RangeCheck range = Range_Of(edit);
     const int value = Text_To_Int(text, -1);
-    const bool passes = value >= range.Min && value <= range.Max &&
-                        !(edit == ParGenEdit::Port && value == Reserved_Port);
+    const bool passes =
+        value >= range.Min && value <= range.Max && !(edit == ParGenEdit::Port && value == Reserved_Port);
     if (passes)
         return std::nullopt;
     return range.Message;

@@ -60,6 +60,7 @@ void TFAbout::Label4Click() {
 
 void TFAbout::showEvent(QShowEvent* event) {
     FormShow();
+    Centre_On_Screen(this);
     QDialog::showEvent(event);
 }
 

@@ -9,13 +9,12 @@
 #include "gui/common/Look.h"
 #include "gui/common/Messages.h"
 #include "gui/common/Texts.h"
+#include "gui/editors/UParGen2.h"
 #include "gui/project/UNew_Project.h"
 #include "gui/project/UOpenConf.h"
 #include "ui_UOrdinoreFirmWare.h"
 
 #include <QCloseEvent>
-#include <QGuiApplication>
-#include <QScreen>
 #include <QTimer>
 
 namespace ordinor {
@@ -96,8 +95,7 @@ void TFOrdinoreFirmWare::Arrange_Controls() {
                    Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint);
     const int client_height = ui->Btn_CreateBin->y() + 152;
     setFixedSize(Client_Width, client_height);
-    if (QScreen* screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
+    Centre_On_Screen(this);
 
     for (QLabel* label : findChildren<QLabel*>())
         Make_Grey(label);
@@ -140,6 +138,7 @@ void TFOrdinoreFirmWare::Create_Dialogs() {
     new_project_ = new TFNew_Project(state_, this);
     open_conf_ = new TFOpenConf(state_, this);
     about_ = new TFAbout(state_.Strings, links_, this);
+    par_gen2_ = new TFParGen2(state_, this);
 }
 
 void TFOrdinoreFirmWare::Show_Active_Configuration() {
@@ -182,7 +181,8 @@ void TFOrdinoreFirmWare::Change_Language() {
     Set_Lang();
     new_project_->Set_Lang();
     open_conf_->Set_Lang();
-    // The options and editor dialogs join this list, in this order, as they are built.
+    // The options dialog and the DMX editor go here, in that order, as they are built.
+    par_gen2_->Set_Lang();
 }
 
 void TFOrdinoreFirmWare::Btn_Click(QPushButton* button) {
@@ -208,7 +208,12 @@ void TFOrdinoreFirmWare::Btn_Click(QPushButton* button) {
         Messages::Show_Error(this, Text(state_.Strings, Str_Project_Not_Valid));
         return;
     }
-    // Steps 2 to 4 open their dialogs once these are part of the build.
+    if (button == ui->Btn_Prm_Gen) {
+        // However it ends, ParGen.xml is either the one saved or untouched.
+        par_gen2_->exec();
+        return;
+    }
+    // Steps 3 and 4 open their dialogs once these are part of the build.
 }
 
 void TFOrdinoreFirmWare::Create_New_Project() {

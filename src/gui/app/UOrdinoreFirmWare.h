@@ -17,6 +17,7 @@ class LinkOpener;
 class TFAbout;
 class TFNew_Project;
 class TFOpenConf;
+class TFParGen2;
 
 // The home screen: the product title, the active configuration and the numbered workflow steps. It owns
 // the state every dialog reads and creates the dialogs once, after its own start-up.
@@ -31,6 +32,7 @@ public:
     TFAbout* About() const { return about_; }
     TFNew_Project* New_Project() const { return new_project_; }
     TFOpenConf* Open_Conf() const { return open_conf_; }
+    TFParGen2* ParGen2() const { return par_gen2_; }
 
     void Btn_Click(QPushButton* button);
     void Create_New_Project();
@@ -57,6 +59,7 @@ private:
     TFNew_Project* new_project_ = nullptr;
     TFOpenConf* open_conf_ = nullptr;
     TFAbout* about_ = nullptr;
+    TFParGen2* par_gen2_ = nullptr;
 };
 
 } // namespace ordinor

@@ -4,6 +4,7 @@
 #include <QIconEngine>
 #include <QLabel>
 #include <QPainter>
+#include <QScreen>
 #include <QSvgRenderer>
 
 // The pictures live in the static gui library, whose resources must be registered by hand.
@@ -71,6 +72,11 @@ void Make_Title_Text(QLabel* label) {
     QFont large = label->font();
     large.setPixelSize(32);
     label->setFont(large);
+}
+
+void Centre_On_Screen(QWidget* window) {
+    if (const QScreen* screen = window->screen())
+        window->move(screen->availableGeometry().center() - window->frameGeometry().center() + window->pos());
 }
 
 QIcon Svg_Icon(const QString& resource) {

@@ -18,6 +18,9 @@ void Make_Bold(QWidget* widget);
 // The large grey software code at the top of every window.
 void Make_Title_Text(QLabel* label);
 
+// Places a window in the middle of the screen it is on, as every window of the program opens.
+void Centre_On_Screen(QWidget* window);
+
 // An icon drawn from one of our SVG pictures, sharp at any screen scaling.
 QIcon Svg_Icon(const QString& resource);
 

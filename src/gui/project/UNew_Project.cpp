@@ -62,6 +62,7 @@ void TFNew_Project::FormShow() {
 }
 
 void TFNew_Project::showEvent(QShowEvent* event) {
+    Centre_On_Screen(this);
     QDialog::showEvent(event);
     FormShow();
 }

@@ -77,6 +77,7 @@ void TFOpenConf::ListBox1Click() {
 
 void TFOpenConf::showEvent(QShowEvent* event) {
     FormShow();
+    Centre_On_Screen(this);
     QDialog::showEvent(event);
 }
 
