@@ -245,6 +245,29 @@ private slots:
         QCOMPARE(port->text(), QString("502.5"));
     }
 
+    void tabWalksThePanelsInTheirOrder() {
+        Program program;
+        program.Open();
+        QStringList order;
+        program.Direction()->setFocus(Qt::TabFocusReason);
+        for (int i = 0; i < 19; ++i) {
+            order << QApplication::focusWidget()->objectName();
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        }
+        QStringList expected = {"CB_DMX_DMX", "E_DMX_ChannelNum"};
+        expected << QStringList(std::begin(Address), std::end(Address))
+                 << QStringList(std::begin(Mask), std::end(Mask)) << "CB_ModbusTCPSlave_En_GAT"
+                 << QStringList(std::begin(Gateway), std::end(Gateway)) << "E_ModbusTCPSlave_Port"
+                 << "CB_Modbus_TCP_Slave_MapDMX"
+                 << "Btn_OK"
+                 << "Btn_Cancel";
+        QCOMPARE(order, expected);
+        QCOMPARE(QApplication::focusWidget(), program.Direction());
+        // Entered by Tab, an edit's whole text is selected so typing replaces it.
+        QTest::keyClick(program.Direction(), Qt::Key_Tab);
+        QCOMPARE(program.Edit("E_DMX_ChannelNum")->selectedText(), QString("512"));
+    }
+
     void directionOutsideTheListSavesMinusOne() {
         Program program;
         program.Write_File("<Par_Gen><DMX_DMX>5</DMX_DMX><DMX_Num_Channels>100</DMX_Num_Channels></Par_Gen>");
