@@ -128,4 +128,13 @@ std::string Read_Whole_File(const fs::path& file) {
     return bytes;
 }
 
+void Keep_Damaged_File(const fs::path& file) {
+    std::error_code ignored;
+    if (!fs::exists(file, ignored))
+        return;
+    fs::path bad = file;
+    bad += ".bad";
+    Replace_File_Atomically(bad, Read_Whole_File(file));
+}
+
 } // namespace ordinor

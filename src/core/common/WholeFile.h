@@ -11,6 +11,11 @@ namespace ordinor {
 // though a rename could replace it.
 void Replace_File_Atomically(const std::filesystem::path& file, std::string_view bytes);
 
+// Copies a file the program could not read as it should, unchanged, to "<file>.bad" before a save
+// replaces it, so nothing hand-written is lost. Nothing happens when the file is not there; a copy that
+// fails raises FileError, and the save must then not go on.
+void Keep_Damaged_File(const std::filesystem::path& file);
+
 // The whole content of a file; throws FileError with the system's reason.
 std::string Read_Whole_File(const std::filesystem::path& file);
 

@@ -10,6 +10,9 @@
 
 namespace ordinor {
 
+// The comment every project file carries after its root element.
+inline constexpr const char* Version_Comment = "SW_VERSION = 1.000";
+
 // Parses the file; a file that cannot be read or is not well-formed raises FileError naming the line
 // and column of the fault.
 void Load_Xml_File(pugi::xml_document& document, const std::filesystem::path& file);

@@ -4,7 +4,6 @@
 namespace ordinor::ParGenTags {
 
 inline constexpr const char* Root = "Par_Gen";
-inline constexpr const char* Version_Comment = "SW_VERSION = 1.000";
 
 inline constexpr const char* DMX_DMX = "DMX_DMX";
 inline constexpr const char* DMX_Num_Channels = "DMX_Num_Channels";

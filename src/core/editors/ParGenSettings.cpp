@@ -123,7 +123,7 @@ ParGenSettings Read_ParGen_Settings(const std::filesystem::path& file) {
 std::string ParGen_Xml_Text(const ParGenSettings& settings) {
     pugi::xml_document document;
     pugi::xml_node root = document.append_child(tags::Root);
-    document.append_child(pugi::node_comment).set_value(tags::Version_Comment);
+    document.append_child(pugi::node_comment).set_value(Version_Comment);
 
     const auto flag = [](bool value) { return std::string(value ? "1" : "0"); };
     const auto append_edit = [&](ParGenEdit edit) {
@@ -141,12 +141,8 @@ std::string ParGen_Xml_Text(const ParGenSettings& settings) {
 
 void Save_ParGen_Settings(const std::filesystem::path& file, const ParGenSettings& settings,
                           bool keep_old_as_bad) {
-    std::error_code ignored;
-    if (keep_old_as_bad && std::filesystem::exists(file, ignored)) {
-        std::filesystem::path bad = file;
-        bad += ".bad";
-        Replace_File_Atomically(bad, Read_Whole_File(file));
-    }
+    if (keep_old_as_bad)
+        Keep_Damaged_File(file);
     Replace_File_Atomically(file, ParGen_Xml_Text(settings));
 }
 
