@@ -1,5 +1,5 @@
-#include "core/common/FileError.h"
 #include "core/editors/DmxDefaults.h"
+#include "core/common/FileError.h"
 #include "support/TempFolder.h"
 
 #include <fstream>
@@ -20,8 +20,8 @@ std::string Fixture(const char* name) {
 std::string Numbered_File(int count) {
     std::string text = "<DMX_Default_Values>";
     for (int channel = 1; channel <= count; ++channel)
-        text += "<Row Default_Value=\"" + std::to_string(channel) + "\" Mnemonic=\"M" + std::to_string(channel) +
-                "\"/>";
+        text += "<Row Default_Value=\"" + std::to_string(channel) + "\" Mnemonic=\"M" +
+                std::to_string(channel) + "\"/>";
     return text + "</DMX_Default_Values><!--SW_VERSION = 1.000-->";
 }
 
@@ -40,8 +40,8 @@ TEST(ChannelCount, FromParGen) {
         {with("0"), 0},
         {with("abc"), 512},
         {with(""), 512},
-        {with("-5"), 0},         // no negative table
-        {with("70000"), 65535},  // no table beyond what the image can count
+        {with("-5"), 0},        // no negative table
+        {with("70000"), 65535}, // no table beyond what the image can count
         {with("2147483647"), 65535},
         {"<Par_Gen><DMX_DMX>1</DMX_DMX></Par_Gen>", 512},
         {"<Par_Gen><DMX_Num_Channels><x/></DMX_Num_Channels></Par_Gen>", 512},
@@ -84,10 +84,10 @@ TEST(DmxReader, EachChildNodeIsOneRow) {
     TempFolder folder;
     const fs::path file = folder.Write("DMX_Default_Values.xml",
                                        "<Any>\n"
-                                       "  <Row Mnemonic=\"no value\"/>\n"      // absent value: empty cell
-                                       "  <!-- a comment is a row -->\n"       // not an element: "0"
-                                       "  <Other Default_Value=\"9\"/>\n"       // any element name
-                                       "  <Row Default_Value=\"007\"/>\n"       // absent mnemonic: empty
+                                       "  <Row Mnemonic=\"no value\"/>\n" // absent value: empty cell
+                                       "  <!-- a comment is a row -->\n"  // not an element: "0"
+                                       "  <Other Default_Value=\"9\"/>\n" // any element name
+                                       "  <Row Default_Value=\"007\"/>\n" // absent mnemonic: empty
                                        "</Any>");
     const std::vector<DmxRow> rows = Read_Dmx_Defaults(file, 5);
     const std::vector<DmxRow> expected = {{"", "no value"}, {"0", ""}, {"9", ""}, {"007", ""}, {"0", ""}};
@@ -104,7 +104,8 @@ TEST(DmxReader, RootMustBeTheFirstTopLevelNode) {
 
 TEST(DmxReader, DamagedFileNamesItsPlace) {
     TempFolder folder;
-    const fs::path file = folder.Write("DMX_Default_Values.xml", "<DMX_Default_Values>\n<Row Default_Value=1/>");
+    const fs::path file =
+        folder.Write("DMX_Default_Values.xml", "<DMX_Default_Values>\n<Row Default_Value=1/>");
     try {
         Read_Dmx_Defaults(file, 4);
         FAIL() << "no error raised";

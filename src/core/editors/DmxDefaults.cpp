@@ -82,7 +82,8 @@ std::string Dmx_Defaults_Xml_Text(const std::vector<DmxRow>& rows) {
     return Xml_To_Text(document);
 }
 
-void Save_Dmx_Defaults(const std::filesystem::path& file, const std::vector<DmxRow>& rows, bool keep_old_as_bad) {
+void Save_Dmx_Defaults(const std::filesystem::path& file, const std::vector<DmxRow>& rows,
+                       bool keep_old_as_bad) {
     if (keep_old_as_bad)
         Keep_Damaged_File(file);
     Replace_File_Atomically(file, Dmx_Defaults_Xml_Text(rows));

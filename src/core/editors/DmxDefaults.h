@@ -34,6 +34,7 @@ std::optional<int> Controllo_dati(const std::vector<DmxRow>& rows);
 std::string Dmx_Defaults_Xml_Text(const std::vector<DmxRow>& rows);
 
 // Replaces the file whole; with `keep_old_as_bad` a file found there is first kept as "<file>.bad".
-void Save_Dmx_Defaults(const std::filesystem::path& file, const std::vector<DmxRow>& rows, bool keep_old_as_bad);
+void Save_Dmx_Defaults(const std::filesystem::path& file, const std::vector<DmxRow>& rows,
+                       bool keep_old_as_bad);
 
 } // namespace ordinor

@@ -9,6 +9,7 @@
 #include "gui/common/Look.h"
 #include "gui/common/Messages.h"
 #include "gui/common/Texts.h"
+#include "gui/editors/UDMXDefVal.h"
 #include "gui/editors/UParGen2.h"
 #include "gui/project/UNew_Project.h"
 #include "gui/project/UOpenConf.h"
@@ -138,6 +139,7 @@ void TFOrdinoreFirmWare::Create_Dialogs() {
     new_project_ = new TFNew_Project(state_, this);
     open_conf_ = new TFOpenConf(state_, this);
     about_ = new TFAbout(state_.Strings, links_, this);
+    dmx_def_val_ = new TFDMXDefVal(state_, this);
     par_gen2_ = new TFParGen2(state_, this);
 }
 
@@ -181,7 +183,8 @@ void TFOrdinoreFirmWare::Change_Language() {
     Set_Lang();
     new_project_->Set_Lang();
     open_conf_->Set_Lang();
-    // The options dialog and the DMX editor go here, in that order, as they are built.
+    // The options dialog goes here once it is built.
+    dmx_def_val_->Set_Lang();
     par_gen2_->Set_Lang();
 }
 
@@ -213,7 +216,11 @@ void TFOrdinoreFirmWare::Btn_Click(QPushButton* button) {
         par_gen2_->exec();
         return;
     }
-    // Steps 3 and 4 open their dialogs once these are part of the build.
+    if (button == ui->Btn_DMX_Default) {
+        dmx_def_val_->exec();
+        return;
+    }
+    // Step 4 compiles and updates once that is part of the build.
 }
 
 void TFOrdinoreFirmWare::Create_New_Project() {

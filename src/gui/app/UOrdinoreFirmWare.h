@@ -18,6 +18,7 @@ class TFAbout;
 class TFNew_Project;
 class TFOpenConf;
 class TFParGen2;
+class TFDMXDefVal;
 
 // The home screen: the product title, the active configuration and the numbered workflow steps. It owns
 // the state every dialog reads and creates the dialogs once, after its own start-up.
@@ -33,6 +34,7 @@ public:
     TFNew_Project* New_Project() const { return new_project_; }
     TFOpenConf* Open_Conf() const { return open_conf_; }
     TFParGen2* ParGen2() const { return par_gen2_; }
+    TFDMXDefVal* DMX_Def_Val() const { return dmx_def_val_; }
 
     void Btn_Click(QPushButton* button);
     void Create_New_Project();
@@ -59,6 +61,7 @@ private:
     TFNew_Project* new_project_ = nullptr;
     TFOpenConf* open_conf_ = nullptr;
     TFAbout* about_ = nullptr;
+    TFDMXDefVal* dmx_def_val_ = nullptr;
     TFParGen2* par_gen2_ = nullptr;
 };
 

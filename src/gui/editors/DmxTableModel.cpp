@@ -1,0 +1,121 @@
+#include "DmxTableModel.h"
+
+#include "gui/common/Texts.h"
+
+#include <QBrush>
+#include <QLineEdit>
+#include <QUndoCommand>
+#include <QUndoStack>
+#include <algorithm>
+
+namespace ordinor {
+
+namespace {
+
+class DmxEditCommand final : public QUndoCommand {
+public:
+    DmxEditCommand(DmxTableModel& model, std::vector<DmxCellChange> changes)
+        : model_(model), new_texts_(std::move(changes)) {
+        old_texts_.reserve(new_texts_.size());
+        for (const DmxCellChange& change : new_texts_)
+            old_texts_.push_back({change.Cell, Cell_Text(model.Rows(), change.Cell)});
+    }
+    void redo() override { model_.Apply(new_texts_); }
+    void undo() override { model_.Apply(old_texts_); }
+
+private:
+    DmxTableModel& model_;
+    std::vector<DmxCellChange> new_texts_;
+    std::vector<DmxCellChange> old_texts_;
+};
+
+const QBrush Fixed_Column_Background(QColor(0xF0, 0xF0, 0xF0));
+
+} // namespace
+
+DmxTableModel::DmxTableModel(QUndoStack& undo, QObject* parent) : QAbstractTableModel(parent), undo_(undo) {}
+
+void DmxTableModel::Set_Rows(std::vector<DmxRow> rows) {
+    beginResetModel();
+    rows_ = std::move(rows);
+    endResetModel();
+}
+
+void DmxTableModel::Set_Header_Texts(const QStringList& texts) {
+    header_texts_ = texts;
+    emit headerDataChanged(Qt::Horizontal, 0, Dmx_Column_Count - 1);
+}
+
+void DmxTableModel::Change_Cells(std::vector<DmxCellChange> changes) {
+    std::erase_if(changes, [this](const DmxCellChange& change) {
+        return change.Cell.Row < 0 || change.Cell.Row >= rowCount() || !Is_Editable(change.Cell.Column) ||
+               Cell_Text(rows_, change.Cell) == change.Text;
+    });
+    if (!changes.empty())
+        undo_.push(new DmxEditCommand(*this, std::move(changes)));
+}
+
+void DmxTableModel::Apply(const std::vector<DmxCellChange>& changes) {
+    if (changes.empty())
+        return;
+    int top = rowCount(), bottom = -1, left = Dmx_Column_Count, right = -1;
+    for (const DmxCellChange& change : changes) {
+        Set_Cell_Text(rows_, change.Cell, change.Text);
+        top = std::min(top, change.Cell.Row);
+        bottom = std::max(bottom, change.Cell.Row);
+        left = std::min(left, change.Cell.Column);
+        right = std::max(right, change.Cell.Column);
+    }
+    emit dataChanged(index(top, left), index(bottom, right), {Qt::DisplayRole, Qt::EditRole});
+}
+
+int DmxTableModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : static_cast<int>(rows_.size());
+}
+
+int DmxTableModel::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : Dmx_Column_Count;
+}
+
+QVariant DmxTableModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid())
+        return {};
+    if (role == Qt::DisplayRole || role == Qt::EditRole)
+        return To_QString(Cell_Text(rows_, {index.row(), index.column()}));
+    if (role == Qt::BackgroundRole && index.column() == Channel_Column)
+        return Fixed_Column_Background;
+    return {};
+}
+
+QVariant DmxTableModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (orientation != Qt::Horizontal || section < 0 || section >= header_texts_.size())
+        return QAbstractTableModel::headerData(section, orientation, role);
+    if (role == Qt::DisplayRole)
+        return header_texts_[section];
+    if (role == Qt::ToolTipRole && header_hint_) {
+        const QString hint = header_hint_(0, section);
+        return hint.isEmpty() ? QVariant() : QVariant(hint);
+    }
+    return {};
+}
+
+Qt::ItemFlags DmxTableModel::flags(const QModelIndex& index) const {
+    Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+    if (index.isValid() && Is_Editable(index.column()))
+        flags |= Qt::ItemIsEditable;
+    return flags;
+}
+
+bool DmxTableModel::setData(const QModelIndex& index, const QVariant& value, int role) {
+    if (!index.isValid() || role != Qt::EditRole || !Is_Editable(index.column()))
+        return false;
+    Change_Cells({{{index.row(), index.column()}, value.toString().toStdString()}});
+    return true;
+}
+
+void FillDelegate::setModelData(QWidget* editor, QAbstractItemModel*, const QModelIndex& index) const {
+    if (auto* line = qobject_cast<QLineEdit*>(editor))
+        commit_(index, line->text());
+}
+
+} // namespace ordinor

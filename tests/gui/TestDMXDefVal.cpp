@@ -1,0 +1,441 @@
+#include "core/editors/DmxDefaults.h"
+#include "core/project/ProjectStore.h"
+#include "gui/GuiTestSupport.h"
+#include "gui/app/UOrdinoreFirmWare.h"
+#include "gui/common/FileDialogs.h"
+#include "gui/common/Messages.h"
+#include "gui/editors/DmxTableModel.h"
+#include "gui/editors/UDMXDefVal.h"
+#include "support/TempFolder.h"
+
+#include <QClipboard>
+#include <QHeaderView>
+#include <QPushButton>
+#include <QTableView>
+#include <QTimer>
+#include <QUndoStack>
+#include <QtTest>
+#include <fstream>
+
+using namespace ordinor;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string Pargen_With_Count(const std::string& count) {
+    return "<Par_Gen><DMX_DMX>1</DMX_DMX><DMX_Num_Channels>" + count + "</DMX_Num_Channels></Par_Gen>";
+}
+
+// `count` rows whose values are their channel numbers and whose mnemonics are "M<channel>".
+std::string Numbered_File(int count) {
+    std::string text = "<DMX_Default_Values>";
+    for (int channel = 1; channel <= count; ++channel)
+        text += "<Row Default_Value=\"" + std::to_string(channel) + "\" Mnemonic=\"M" +
+                std::to_string(channel) + "\"/>";
+    return text + "</DMX_Default_Values>";
+}
+
+int Count_Rows(const std::string& file) {
+    int rows = 0;
+    for (std::size_t at = file.find("<Row "); at != std::string::npos; at = file.find("<Row ", at + 1))
+        ++rows;
+    return rows;
+}
+
+} // namespace
+
+class TestDMXDefVal : public QObject {
+    Q_OBJECT
+
+    struct Program {
+        test::TempFolder Folder;
+        test::RecordingLinkOpener Links;
+        std::unique_ptr<TFOrdinoreFirmWare> Window;
+        TFDMXDefVal* Dialog = nullptr;
+
+        Program() {
+            Window = std::make_unique<TFOrdinoreFirmWare>(AppFolders::From_Folder(Folder.Path()), Links);
+            Dialog = Window->DMX_Def_Val();
+            Create_Project(Window->State().Folders, "Hall");
+            Window->State().Project.Activate(Window->State().Folders, "Hall");
+        }
+        const ActiveProject& Project() const { return Window->State().Project; }
+        void Write(const fs::path& file, const std::string& bytes) const {
+            std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
+        }
+        std::string Read(const fs::path& file) const {
+            std::ifstream in(file, std::ios::binary);
+            return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        }
+        std::string Saved() const { return Read(Project().DMX_Default_File); }
+        void Open() const {
+            Dialog->show();
+            Dialog->activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(Dialog));
+        }
+        void Ok() const { QTest::mouseClick(Dialog->findChild<QPushButton*>("Btn_OK"), Qt::LeftButton); }
+        QTableView* Grid() const { return Dialog->findChild<QTableView*>("ACG_DMX_Def_Val"); }
+        const std::vector<DmxRow>& Rows() const { return Dialog->Model()->Rows(); }
+        QString Cell(int row, int column) const {
+            return Grid()->model()->index(row, column).data().toString();
+        }
+        // Types as a user does: the first key opens the cell's editor, which then has the focus. Return
+        // commits the edit, which the view does from its event loop.
+        void Type(const QString& text) const {
+            Grid()->setFocus();
+            for (QChar key : text)
+                QTest::keyClick(QApplication::focusWidget(), key.toLatin1());
+        }
+        void Type_And_Commit(const QString& text) const {
+            Type(text);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            QApplication::processEvents();
+        }
+        // Selects the rectangle of cells from (top, left) to (bottom, right), the first one current.
+        void Select(int top, int left, int bottom, int right) const {
+            QAbstractItemModel* model = Grid()->model();
+            Grid()->setCurrentIndex(model->index(top, left));
+            Grid()->selectionModel()->select(
+                QItemSelection(model->index(top, left), model->index(bottom, right)),
+                QItemSelectionModel::ClearAndSelect);
+        }
+    };
+
+private slots:
+    void stepThreeWithoutParGenShows512ChannelsAndOkWritesThem() {
+        MessageRecorder messages;
+        Program program;
+        int rows = 0;
+        QString last_channel;
+        QTimer::singleShot(0, program.Dialog, [&] {
+            rows = program.Grid()->model()->rowCount();
+            last_channel = program.Cell(511, 0);
+            program.Ok();
+        });
+        QTest::mouseClick(program.Window->findChild<QPushButton*>("Btn_DMX_Default"), Qt::LeftButton);
+        QCOMPARE(rows, 512);
+        QCOMPARE(last_channel, QString("512"));
+        QVERIFY(messages.Shown().empty());
+        const std::string saved = program.Saved();
+        QCOMPARE(Count_Rows(saved), 512);
+        QVERIFY(saved.starts_with("<DMX_Default_Values><Row Default_Value=\"0\" Mnemonic=\"\"/>"));
+        QVERIFY(saved.ends_with("</DMX_Default_Values><!--SW_VERSION = 1.000-->"));
+    }
+
+    void theChannelCountDecidesTheRows() {
+        struct Case {
+            std::string Count;
+            int Stored_Rows;
+            int Expected_Rows;
+        };
+        const Case cases[] = {
+            {"24", 512, 24}, {"100", 10, 100}, {"600", 0, 600}, {"0", 5, 0}, {"70000", 0, 65535}};
+        for (const Case& c : cases) {
+            Program program;
+            program.Write(program.Project().ParGen_File, Pargen_With_Count(c.Count));
+            program.Write(program.Project().DMX_Default_File, Numbered_File(c.Stored_Rows));
+            program.Open();
+            QCOMPARE(program.Grid()->model()->rowCount(), c.Expected_Rows);
+            if (c.Expected_Rows > 0 && c.Stored_Rows > 0) {
+                QCOMPARE(program.Cell(0, 1), QString("1"));
+                QCOMPARE(program.Cell(0, 2), QString("M1"));
+            }
+            if (c.Expected_Rows > c.Stored_Rows) {
+                QCOMPARE(program.Cell(c.Expected_Rows - 1, 1), QString("0"));
+                QCOMPARE(program.Cell(c.Expected_Rows - 1, 2), QString());
+            }
+            program.Ok();
+            QVERIFY(!program.Dialog->isVisible());
+            QCOMPARE(Count_Rows(program.Saved()), c.Expected_Rows);
+        }
+    }
+
+    void okNamesTheFirstRowOutOfRangeAndWritesNothing() {
+        struct Case {
+            QString Value;
+            bool Passes;
+        };
+        const Case cases[] = {{"0", true},    {"255", true}, {"007", true}, {"-1", false},
+                              {"256", false}, {"", false},   {"x", false}};
+        MessageRecorder messages;
+        Program program;
+        program.Write(program.Project().ParGen_File, Pargen_With_Count("30"));
+        for (const Case& c : cases) {
+            program.Write(program.Project().DMX_Default_File, "<DMX_Default_Values/>");
+            messages.Clear();
+            program.Open();
+            program.Dialog->Model()->setData(program.Grid()->model()->index(26, 1), c.Value, Qt::EditRole);
+            program.Ok();
+            if (c.Passes) {
+                QVERIFY(messages.Shown().empty());
+                QVERIFY(program.Saved().find("Default_Value=\"" + c.Value.toStdString() + "\"") !=
+                        std::string::npos);
+                continue;
+            }
+            QCOMPARE(messages.Shown().size(), size_t(1));
+            QCOMPARE(messages.Shown()[0].Text,
+                     QString("Error row 27!! Default Value must be between 0 and 255"));
+            QVERIFY(program.Dialog->isVisible());
+            QCOMPARE(program.Saved(), std::string("<DMX_Default_Values/>"));
+            QCOMPARE(program.Grid()->currentIndex().row(), 26);
+            program.Dialog->reject();
+        }
+    }
+
+    void aRowWithoutValueIsReported() {
+        MessageRecorder messages;
+        Program program;
+        program.Write(
+            program.Project().DMX_Default_File,
+            "<DMX_Default_Values><Row Default_Value=\"1\"/><Row Mnemonic=\"m\"/></DMX_Default_Values>");
+        program.Open();
+        QCOMPARE(program.Cell(1, 1), QString());
+        QCOMPARE(program.Cell(1, 2), QString("m"));
+        program.Ok();
+        QCOMPARE(messages.Shown().size(), size_t(1));
+        QCOMPARE(messages.Shown()[0].Text, QString("Error row 2!! Default Value must be between 0 and 255"));
+    }
+
+    void damagedFilesAreReportedAndNothingIsLost() {
+        MessageRecorder messages;
+        Program program;
+        // A damaged ParGen.xml: reported, the usual 512 channels, the stored values still shown.
+        program.Write(program.Project().ParGen_File, "<Par_Gen><DMX_Num_Channels>24</Par_Gen>");
+        program.Write(program.Project().DMX_Default_File, Numbered_File(3));
+        program.Open();
+        QCOMPARE(messages.Shown().size(), size_t(1));
+        QVERIFY(messages.Shown()[0].Text.contains("ParGen.xml, line 1"));
+        QCOMPARE(program.Grid()->model()->rowCount(), 512);
+        QCOMPARE(program.Cell(2, 2), QString("M3"));
+        program.Dialog->reject();
+
+        // A damaged table: reported, blank rows, and kept as .bad when OK replaces it.
+        messages.Clear();
+        fs::remove(program.Project().ParGen_File);
+        const std::string damaged = "<DMX_Default_Values><Row Default_Value=\"5\"";
+        program.Write(program.Project().DMX_Default_File, damaged);
+        program.Open();
+        QCOMPARE(messages.Shown().size(), size_t(1));
+        QVERIFY(messages.Shown()[0].Text.contains("DMX_Default_Values.xml"));
+        QCOMPARE(program.Cell(0, 1), QString("0"));
+        program.Ok();
+        QVERIFY(!program.Dialog->isVisible());
+        QCOMPARE(program.Read(program.Project().DMX_Default_File.string() + ".bad"), damaged);
+        QCOMPARE(Count_Rows(program.Saved()), 512);
+    }
+
+    void aSaveThatFailsKeepsTheDialogOpen() {
+        MessageRecorder messages;
+        Program program;
+        program.Write(program.Project().DMX_Default_File, "<DMX_Default_Values/>");
+        fs::permissions(program.Project().DMX_Default_File, fs::perms::owner_write, fs::perm_options::remove);
+        program.Open();
+        program.Ok();
+        QCOMPARE(messages.Shown().size(), size_t(1));
+        QVERIFY(messages.Shown()[0].Text.contains("read-only"));
+        QVERIFY(program.Dialog->isVisible());
+    }
+
+    void cellsAreEditedInPlaceExceptTheChannel() {
+        Program program;
+        program.Open();
+        program.Select(4, 2, 4, 2);
+        program.Type_And_Commit("Fog machine");
+        QCOMPARE(program.Rows()[4].Mnemonic, std::string("Fog machine"));
+
+        program.Select(4, 0, 4, 0);
+        program.Type("9");
+        QCOMPARE(program.Cell(4, 0), QString("5"));
+        QVERIFY(!(program.Grid()->model()->flags(program.Grid()->model()->index(4, 0)) & Qt::ItemIsEditable));
+    }
+
+    void typingIntoASelectionFillsIt() {
+        Program program;
+        program.Open();
+        program.Select(2, 1, 5, 1);
+        // The channel column is selected too, and stays as it is.
+        QAbstractItemModel* model = program.Grid()->model();
+        program.Grid()->selectionModel()->select(QItemSelection(model->index(2, 0), model->index(5, 0)),
+                                                 QItemSelectionModel::Select);
+        program.Type_And_Commit("128");
+        for (int row = 2; row <= 5; ++row) {
+            QCOMPARE(program.Cell(row, 1), QString("128"));
+            QCOMPARE(program.Cell(row, 0), QString::number(row + 1));
+        }
+        QCOMPARE(program.Cell(1, 1), QString("0"));
+        QCOMPARE(program.Cell(6, 1), QString("0"));
+        QCOMPARE(program.Dialog->Undo_Stack()->count(), 1);
+    }
+
+    void pasteLaysASpreadsheetBlockFromTheCurrentCell() {
+        struct Case {
+            const char* Name;
+            int Row, Column;
+            QString Clipboard;
+            std::vector<DmxRow> Expected; // rows 0 to 3 afterwards
+        };
+        const Case cases[] = {
+            {"column of values", 1, 1, "10\r\n20\r\n", {{"0", ""}, {"10", ""}, {"20", ""}, {"0", ""}}},
+            {"values and mnemonics",
+             0,
+             1,
+             "1\tDimmer\n2\tPan, fine\n",
+             {{"1", "Dimmer"}, {"2", "Pan, fine"}, {"0", ""}, {"0", ""}}},
+            {"from the channel column",
+             2,
+             0,
+             "99\t7\tTilt",
+             {{"0", ""}, {"0", ""}, {"7", "Tilt"}, {"0", ""}}},
+            {"beyond the last column",
+             3,
+             2,
+             "Strobe\textra",
+             {{"0", ""}, {"0", ""}, {"0", ""}, {"0", "Strobe"}}},
+        };
+        for (const Case& c : cases) {
+            Program program;
+            program.Write(program.Project().ParGen_File, Pargen_With_Count("24"));
+            program.Open();
+            program.Select(c.Row, c.Column, c.Row, c.Column);
+            QGuiApplication::clipboard()->setText(c.Clipboard);
+            program.Dialog->Paste_Clipboard();
+            const std::vector<DmxRow> first(program.Rows().begin(), program.Rows().begin() + 4);
+            QVERIFY2(first == c.Expected, c.Name);
+        }
+
+        // A block longer than the table stops at its last row; one value over a selection fills it.
+        Program program;
+        program.Write(program.Project().ParGen_File, Pargen_With_Count("24"));
+        program.Open();
+        program.Select(22, 1, 22, 1);
+        QGuiApplication::clipboard()->setText("1\n2\n3\n4\n");
+        program.Dialog->Paste_Clipboard();
+        QCOMPARE(program.Cell(22, 1), QString("1"));
+        QCOMPARE(program.Cell(23, 1), QString("2"));
+        program.Select(0, 1, 3, 1);
+        QGuiApplication::clipboard()->setText("77\n");
+        program.Dialog->Paste_Clipboard();
+        QCOMPARE(program.Cell(3, 1), QString("77"));
+        QCOMPARE(program.Cell(4, 1), QString("0"));
+    }
+
+    void copyGivesTheRangeAsTabSeparatedLines() {
+        Program program;
+        program.Write(program.Project().DMX_Default_File, Numbered_File(4));
+        program.Open();
+        program.Select(1, 0, 2, 2);
+        program.Dialog->Copy_Selection();
+        QCOMPARE(QGuiApplication::clipboard()->text(), QString("2\t2\tM2\n3\t3\tM3\n"));
+    }
+
+    void everyEditIsUndoneAndRedoneAsOneStep() {
+        Program program;
+        program.Open();
+        const std::vector<DmxRow> original = program.Rows();
+        program.Select(0, 1, 0, 1);
+        QGuiApplication::clipboard()->setText("5\tA\n6\tB\n");
+        program.Dialog->Paste_Clipboard();
+        program.Select(10, 1, 20, 2);
+        program.Dialog->Fill_Selection("9");
+        const std::vector<DmxRow> edited = program.Rows();
+        QCOMPARE(program.Dialog->Undo_Stack()->count(), 2);
+
+        QTest::keySequence(program.Grid(), QKeySequence::Undo);
+        QCOMPARE(program.Cell(10, 1), QString("0"));
+        QCOMPARE(program.Cell(1, 2), QString("B"));
+        QTest::keySequence(program.Grid(), QKeySequence::Undo);
+        QVERIFY(program.Rows() == original);
+        QTest::keySequence(program.Grid(), QKeySequence::Redo);
+        QTest::keySequence(program.Grid(), QKeySequence::Redo);
+        QVERIFY(program.Rows() == edited);
+
+        // A new opening starts a new history.
+        program.Dialog->reject();
+        program.Open();
+        QCOMPARE(program.Dialog->Undo_Stack()->count(), 0);
+    }
+
+    void csvExportThenImportRestoresTheTable() {
+        MessageRecorder messages;
+        FileDialogRecorder files;
+        Program program;
+        program.Write(program.Project().ParGen_File, Pargen_With_Count("24"));
+        program.Open();
+        program.Dialog->Model()->Change_Cells(
+            {{{0, 1}, "007"}, {{0, 2}, "Bühne Süd, \"links\""}, {{23, 2}, "Zeile\neins"}});
+        const std::vector<DmxRow> table = program.Rows();
+        const QString csv = QString::fromStdString((program.Folder.Path() / "table.csv").string());
+        files.Set_Next_Path(csv);
+        QTest::mouseClick(program.Dialog->findChild<QPushButton*>("Btn_Export"), Qt::LeftButton);
+
+        program.Select(0, 1, 23, 2);
+        program.Dialog->Fill_Selection("1");
+        files.Set_Next_Path(csv);
+        QTest::mouseClick(program.Dialog->findChild<QPushButton*>("Btn_Import"), Qt::LeftButton);
+        QVERIFY(messages.Shown().empty());
+        QVERIFY(program.Rows() == table);
+        QCOMPARE(files.Asked(), 2);
+    }
+
+    void aBadCsvLineIsNamedAndChangesNothing() {
+        MessageRecorder messages;
+        FileDialogRecorder files;
+        Program program;
+        program.Write(program.Project().ParGen_File, Pargen_With_Count("24"));
+        program.Open();
+        const fs::path csv = program.Folder.Path() / "bad.csv";
+        program.Write(csv, "Channel,Default Value,Mnemonic\n1,10,A\n2,300,B\n");
+        files.Set_Next_Path(QString::fromStdString(csv.string()));
+        program.Dialog->Import_Csv();
+        QCOMPARE(messages.Shown().size(), size_t(1));
+        QCOMPARE(messages.Shown()[0].Text,
+                 QString("Error in the CSV file, line 3!! Default Value must be between 0 and 255"));
+        QCOMPARE(program.Cell(0, 1), QString("0"));
+        QCOMPARE(program.Dialog->Undo_Stack()->count(), 0);
+
+        // Cancel in the chooser does nothing at all.
+        messages.Clear();
+        program.Dialog->Import_Csv();
+        program.Dialog->Export_Csv();
+        QVERIFY(messages.Shown().empty());
+    }
+
+    void theGridIsSetUpAsDefined() {
+        Program program;
+        program.Open();
+        QCOMPARE(program.Dialog->size(), QSize(475, 337));
+        QHeaderView* header = program.Grid()->horizontalHeader();
+        QCOMPARE(header->sectionSize(0), 100);
+        QCOMPARE(header->sectionSize(1), 100);
+        QCOMPARE(header->sectionSize(2), 250);
+        QCOMPARE(header->height(), 22);
+        QCOMPARE(program.Grid()->rowHeight(0), 22);
+        QCOMPARE(header->sectionResizeMode(2), QHeaderView::Interactive);
+        QAbstractItemModel* model = program.Grid()->model();
+        QCOMPARE(model->headerData(1, Qt::Horizontal, Qt::ToolTipRole).toString(),
+                 QString("Insert the Default Value for the Channel"));
+        QCOMPARE(model->headerData(2, Qt::Horizontal, Qt::ToolTipRole).toString(),
+                 QString("Insert a description of the Channel"));
+        QVERIFY(!model->headerData(0, Qt::Horizontal, Qt::ToolTipRole).isValid());
+        QVERIFY(!model->data(model->index(3, 1), Qt::ToolTipRole).isValid());
+    }
+
+    void aLanguageChangeRetextsTheDialog() {
+        Program program;
+        StringTable& strings = program.Window->State().Strings;
+        strings.Set(500, "Valori DMX");
+        strings.Set(505, "Valore");
+        strings.Set(510, "Descrizione del canale");
+        program.Window->Change_Language();
+        program.Window->Change_Language(); // the hints stay two, whatever the number of changes
+        program.Open();
+        QCOMPARE(program.Dialog->windowTitle(), QString("Valori DMX"));
+        QAbstractItemModel* model = program.Grid()->model();
+        QCOMPARE(model->headerData(1, Qt::Horizontal, Qt::DisplayRole).toString(), QString("Valore"));
+        QCOMPARE(model->headerData(2, Qt::Horizontal, Qt::ToolTipRole).toString(),
+                 QString("Descrizione del canale"));
+    }
+};
+
+QTEST_MAIN(TestDMXDefVal)
+#include "TestDMXDefVal.moc"
