@@ -1,4 +1,6 @@
+#include "core/image/ConfigImage.h"
 #include "core/lang/LanguageFile.h"
+#include "core/project/ProjectStore.h"
 #include "gui/GuiTestSupport.h"
 #include "gui/app/UAbout.h"
 #include "gui/app/UOrdinoreFirmWare.h"
@@ -134,6 +136,37 @@ private slots:
         QCOMPARE(program.Links.Opened.size(), size_t(2));
         for (const std::string& url : program.Links.Opened)
             QVERIFY(QString::fromStdString(url).endsWith("/HOME/default.asp?frompg=QT812-V350"));
+    }
+
+    void updateDeviceWritesTheImageOrNothing() {
+        MessageRecorder messages;
+        Program program;
+        program.Start();
+        SharedState& state = program.Window->State();
+        Create_Project(state.Folders, "Hall");
+        state.Project.Activate(state.Folders, "Hall");
+        const std::filesystem::path bank = Bank_File(state.Project.Project_Folder);
+
+        QTest::mouseClick(program.Button("Btn_CreateBin"), Qt::LeftButton);
+        QVERIFY(messages.Shown().empty());
+        QCOMPARE(std::filesystem::file_size(bank), std::uintmax_t(2560));
+
+        // A damaged project file stops it with the file's place; the image is left as it was.
+        std::filesystem::remove(bank);
+        program.Folder.Write("PROJECTS/Hall/ParGen.xml", "<Par_Gen>\n<DMX_DMX>1</DMX_DMX");
+        QTest::mouseClick(program.Button("Btn_CreateBin"), Qt::LeftButton);
+        QCOMPARE(messages.Shown().size(), size_t(1));
+        QVERIFY2(messages.Shown()[0].Text.contains("ParGen.xml, line 2"),
+                 qPrintable(messages.Shown()[0].Text));
+        QVERIFY(!std::filesystem::exists(bank));
+
+        // A save that fails is reported, not passed over.
+        messages.Clear();
+        std::filesystem::remove(state.Project.ParGen_File);
+        std::filesystem::remove(state.Project.Project_Folder / "bin");
+        QTest::mouseClick(program.Button("Btn_CreateBin"), Qt::LeftButton);
+        QCOMPARE(messages.Shown().size(), size_t(1));
+        QVERIFY2(messages.Shown()[0].Text.contains("bank.bin"), qPrintable(messages.Shown()[0].Text));
     }
 };
 

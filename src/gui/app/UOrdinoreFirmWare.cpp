@@ -5,7 +5,9 @@
 #include "core/app/ProductIdentity.h"
 #include "core/common/FileError.h"
 #include "core/common/LinkOpener.h"
+#include "core/image/ConfigImage.h"
 #include "gui/common/ClickFilter.h"
+#include "gui/common/ErrorReport.h"
 #include "gui/common/Look.h"
 #include "gui/common/Messages.h"
 #include "gui/common/Texts.h"
@@ -220,7 +222,21 @@ void TFOrdinoreFirmWare::Btn_Click(QPushButton* button) {
         dmx_def_val_->exec();
         return;
     }
-    // Step 4 compiles and updates once that is part of the build.
+    if (button == ui->Btn_CreateBin)
+        Update_Device();
+}
+
+void TFOrdinoreFirmWare::Update_Device() {
+    const ActiveProject& project = state_.Project;
+    try {
+        const BankImage image = Compile_Bank(project.ParGen_File, project.DMX_Default_File);
+        // A save that failed would leave the update utility a stale image or none: stop here.
+        Save_Bank(Bank_File(project.Project_Folder), image);
+    } catch (const FileError& error) {
+        Report_Error(this, error);
+        return;
+    }
+    // The device update dialog opens here once it is part of the build.
 }
 
 void TFOrdinoreFirmWare::Create_New_Project() {

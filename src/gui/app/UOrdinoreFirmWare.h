@@ -39,6 +39,8 @@ public:
     void Btn_Click(QPushButton* button);
     void Create_New_Project();
     void Open_Project();
+    // Compiles the active project's image into bin/bank.bin and opens the device update.
+    void Update_Device();
     void Set_Lang();
     // Re-applies the texts of this window and of every dialog that takes its texts from the table.
     void Change_Language();
