@@ -1,0 +1,30 @@
+#include "EchoCheck.h"
+
+namespace ordinor {
+
+bool Send_Ping(EchoClient& client, Clock& clock, const std::string& host, int& ping_res,
+               const std::function<void()>& keep_alive) {
+    ping_res = No_Reply_Recorded;
+    const std::int64_t start = clock.Tick_Ms();
+    int answered = 0;
+    try {
+        do {
+            const std::int64_t request = clock.Tick_Ms();
+            // The address text is the request's data, so a reply can be told from any other.
+            const std::size_t bytes = client.Echo(host, host, Echo_Timeout_Ms, keep_alive);
+            ping_res = bytes > 0 ? Device_Answered : No_Answer;
+            // The reply is recorded by the time Echo returns, so the pause is its one obligatory step.
+            do {
+                clock.Sleep_Ms(Echo_Pause_Ms);
+                keep_alive();
+            } while (ping_res == No_Reply_Recorded && clock.Tick_Ms() - request <= Echo_Timeout_Ms);
+            if (ping_res == Device_Answered && ++answered == 2)
+                break;
+        } while (clock.Tick_Ms() - start <= Echo_Check_Ms);
+    } catch (const EchoError&) {
+        return false;
+    }
+    return ping_res == Device_Answered;
+}
+
+} // namespace ordinor
