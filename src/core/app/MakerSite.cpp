@@ -20,4 +20,12 @@ std::string Maker_Home_Page_Url() {
     return "https://" + Maker_Host() + "/HOME/default.asp?frompg=" + ProductIdentity::Software_Code;
 }
 
+std::string Version_Request_Url() {
+    return "http://" + Maker_Host() + "/home/download/GetversionSW.asp?nomesw=" + ProductIdentity::Software_Code;
+}
+
+std::string Download_Page_Url() {
+    return "https://" + Maker_Host() + "/Home/download/download.asp#" + ProductIdentity::Device_Code;
+}
+
 } // namespace ordinor

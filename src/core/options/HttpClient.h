@@ -1,0 +1,30 @@
+#pragma once
+// One plain HTTP GET, as the version check needs it.
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace ordinor {
+
+struct HttpRequest {
+    std::string Url;
+    std::vector<std::string> Headers; // "Name: value"
+    int Timeout_Ms = 10000;
+};
+
+struct HttpReply {
+    bool Ok = false;  // the transfer completed with a 2xx status
+    long Status = 0;  // the HTTP status, 0 when no reply came
+    std::string Body;
+    std::string Error; // why not, when not Ok
+};
+
+class HttpClient {
+public:
+    virtual ~HttpClient() = default;
+    // Sends the request as HTTP/1.0 without cookies or proxy and waits for the reply for at most its
+    // time-out, calling `keep_alive` at least every 10 ms meanwhile. Never throws.
+    virtual HttpReply Get(const HttpRequest& request, const std::function<void()>& keep_alive) = 0;
+};
+
+} // namespace ordinor

@@ -1,0 +1,57 @@
+#include "VersionCheck.h"
+
+#include "core/app/MakerSite.h"
+#include "core/app/ProductIdentity.h"
+#include "core/common/TextConv.h"
+
+#include <algorithm>
+
+namespace ordinor {
+
+namespace {
+
+std::string Upper_Ascii(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; });
+    return text;
+}
+
+} // namespace
+
+int Conv_Version(std::string_view Ver_str) {
+    const std::size_t blank = Ver_str.find(' ');
+    const std::string version = Trim_Text(blank == std::string_view::npos ? Ver_str : Ver_str.substr(blank + 1));
+    if (version.size() < 5)
+        return -1;
+    // The point between major and minor is skipped: "1.002" reads as 1002.
+    const std::string digits{version[0], version[2], version[3], version[4]};
+    return Text_To_Int(digits, -1);
+}
+
+bool Is_Newer_Version(std::string_view reply, std::string_view own) {
+    const std::string trimmed = Trim_Text(reply);
+    if (trimmed.empty() || Upper_Ascii(trimmed) == "VER. 0.000")
+        return false;
+    const int own_number = Conv_Version(own);
+    const int service_number = Conv_Version(trimmed);
+    return own_number != -1 && service_number != -1 && service_number > own_number;
+}
+
+HttpRequest Version_Request() {
+    HttpRequest request;
+    request.Url = Version_Request_Url();
+    request.Headers = {"Accept: text/html,application/xhtml+xml,application/xml;q=0.9,*/*;q=0.8",
+                       "User-Agent: Mozilla/3.0 (compatible; Indy Library)"};
+    return request;
+}
+
+bool Check_Version(HttpClient& client, const std::function<void()>& keep_alive) {
+    const HttpReply reply = client.Get(Version_Request(), keep_alive);
+    return reply.Ok && Is_Newer_Version(reply.Body, ProductIdentity::Software_Version);
+}
+
+std::string Download_Link(const std::string& text) {
+    return "<a href=\"" + Download_Page_Url() + "\">" + text + "</a>";
+}
+
+} // namespace ordinor
