@@ -12,8 +12,8 @@ namespace fs = std::filesystem;
 
 TEST(LanguageList, UsableFilesSortedIgnoringCase) {
     TempFolder folder;
-    for (const char* name : {"italiano.lng", "English.lng", "Deutsch.lng", "notes.txt", "Polski.lng.bak", ".lng",
-                             "Nederlands.LNG", "Espanol.lng"})
+    for (const char* name : {"italiano.lng", "English.lng", "Deutsch.lng", "notes.txt", "Polski.lng.bak",
+                             ".lng", "Nederlands.LNG", "Espanol.lng"})
         folder.Write(name, "STR1 = x");
     fs::permissions(folder.Write("ReadOnly.lng", "x"), fs::perms::owner_write, fs::perm_options::remove);
     fs::create_directory(folder.Path() / "Folder.lng");
@@ -32,7 +32,7 @@ TEST(LanguageList, Pages) {
         std::size_t First, Slots;
     };
     const Case cases[] = {
-        {7, 1, 2, false, true, 0, 6}, {7, 2, 2, true, false, 6, 1}, {6, 1, 1, false, false, 0, 6},
+        {7, 1, 2, false, true, 0, 6},  {7, 2, 2, true, false, 6, 1},   {6, 1, 1, false, false, 0, 6},
         {12, 2, 2, true, false, 6, 6}, {13, 3, 3, true, false, 12, 1}, {0, 1, 0, false, true, 0, 0},
         {1, 1, 1, false, false, 0, 1},
     };
@@ -60,8 +60,9 @@ TEST(VersionCheck, ConvVersion) {
         std::string Text;
         int Expected;
     };
-    const Case cases[] = {{"VER. 1.002", 1002}, {"1.000", 1000},  {"VER. 1.2", -1},     {"VER. 10.00", -1},
-                          {"2.000", 2000},      {"VER.  3.141 ", 3141}, {" VER. 3.141", -1}, {"", -1},     {"VER. a.bcd", -1},
+    const Case cases[] = {{"VER. 1.002", 1002}, {"1.000", 1000}, {"VER. 1.2", -1},
+                          {"VER. 10.00", -1},   {"2.000", 2000}, {"VER.  3.141 ", 3141},
+                          {" VER. 3.141", -1},  {"", -1},        {"VER. a.bcd", -1},
                           {"VER. 1.0001", 1000}};
     for (const Case& c : cases)
         EXPECT_EQ(Conv_Version(c.Text), c.Expected) << '"' << c.Text << '"';
@@ -72,9 +73,9 @@ TEST(VersionCheck, Decision) {
         std::string Reply;
         bool Newer;
     };
-    const Case cases[] = {{"VER. 1.001", true},   {"VER. 1.000", false},     {"ver. 0.000\r\n", false},
-                          {"VER. 10.00", false},  {"2.000", true},           {"", false},
-                          {"  VER. 0.000 ", false}, {"VER. 0.999", false},   {"Service down", false}};
+    const Case cases[] = {{"VER. 1.001", true},     {"VER. 1.000", false}, {"ver. 0.000\r\n", false},
+                          {"VER. 10.00", false},    {"2.000", true},       {"", false},
+                          {"  VER. 0.000 ", false}, {"VER. 0.999", false}, {"Service down", false}};
     for (const Case& c : cases)
         EXPECT_EQ(Is_Newer_Version(c.Reply, "1.000"), c.Newer) << '"' << c.Reply << '"';
 }
@@ -111,6 +112,7 @@ TEST(VersionCheck, DownloadLink) {
     const std::string link = Download_Link("New Version Available");
     EXPECT_TRUE(link.starts_with("<a href=\"https://")) << link;
     EXPECT_TRUE(link.ends_with("/Home/download/download.asp#QD812-V350\">New Version Available</a>")) << link;
+    EXPECT_TRUE(Download_Link("<b>A & B</b>").ends_with("\">&lt;b&gt;A &amp; B&lt;/b&gt;</a>"));
 }
 
 } // namespace

@@ -112,7 +112,8 @@ TEST(SendPing, Table) {
         } else {
             EXPECT_LT(clock.now - start, 1000) << c.Name;
         }
-        EXPECT_GE(kept_alive, static_cast<int>(client.requests) - 1) << c.Name << ": every pause keeps the windows alive";
+        EXPECT_GE(kept_alive, static_cast<int>(client.requests) - 1)
+            << c.Name << ": every pause keeps the windows alive";
         EXPECT_EQ(client.last_payload, "192.168.2.205") << c.Name;
     }
 }

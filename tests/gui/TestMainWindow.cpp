@@ -5,6 +5,7 @@
 #include "gui/app/UAbout.h"
 #include "gui/app/UOrdinoreFirmWare.h"
 #include "gui/common/Messages.h"
+#include "gui/update/UBoot.h"
 #include "support/TempFolder.h"
 
 #include <QLabel>
@@ -147,8 +148,14 @@ private slots:
         state.Project.Activate(state.Folders, "Hall");
         const std::filesystem::path bank = Bank_File(state.Project.Project_Folder);
 
+        bool update_opened = false;
+        QTimer::singleShot(0, program.Window->Boot(), [&] {
+            update_opened = program.Window->Boot()->isVisible();
+            program.Window->Boot()->reject();
+        });
         QTest::mouseClick(program.Button("Btn_CreateBin"), Qt::LeftButton);
         QVERIFY(messages.Shown().empty());
+        QVERIFY(update_opened);
         QCOMPARE(std::filesystem::file_size(bank), std::uintmax_t(2560));
 
         // A damaged project file stops it with the file's place; the image is left as it was.

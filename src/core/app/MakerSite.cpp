@@ -21,7 +21,8 @@ std::string Maker_Home_Page_Url() {
 }
 
 std::string Version_Request_Url() {
-    return "http://" + Maker_Host() + "/home/download/GetversionSW.asp?nomesw=" + ProductIdentity::Software_Code;
+    return "http://" + Maker_Host() +
+           "/home/download/GetversionSW.asp?nomesw=" + ProductIdentity::Software_Code;
 }
 
 std::string Download_Page_Url() {

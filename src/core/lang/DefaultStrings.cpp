@@ -138,6 +138,7 @@ constexpr std::array default_texts = std::to_array<DefaultText>({
     {835, "Start the update of Device"},
     {836, "Device Not Found!"},
     {837, "Error!!! Check the Ip Address"},
+    {838, "Error! The update utility could not be started: "},
     // Communication settings dialog
     {1000, "Set Communication"},
     {1001, "Set Communication Setting"},

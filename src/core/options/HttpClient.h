@@ -13,8 +13,8 @@ struct HttpRequest {
 };
 
 struct HttpReply {
-    bool Ok = false;  // the transfer completed with a 2xx status
-    long Status = 0;  // the HTTP status, 0 when no reply came
+    bool Ok = false; // the transfer completed with a 2xx status
+    long Status = 0; // the HTTP status, 0 when no reply came
     std::string Body;
     std::string Error; // why not, when not Ok
 };

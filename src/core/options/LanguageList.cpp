@@ -41,7 +41,8 @@ bool Exists(const fs::path& file) {
 std::vector<std::string> List_Language_Files(const fs::path& language_folder) {
     std::vector<std::string> files;
     std::error_code error;
-    for (fs::directory_iterator entry(language_folder, error), end; !error && entry != end; entry.increment(error)) {
+    for (fs::directory_iterator entry(language_folder, error), end; !error && entry != end;
+         entry.increment(error)) {
         const std::string name = entry->path().filename().string();
         if (name.size() <= Extension.size() || !name.ends_with(Extension))
             continue;

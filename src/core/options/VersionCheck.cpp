@@ -20,7 +20,8 @@ std::string Upper_Ascii(std::string text) {
 
 int Conv_Version(std::string_view Ver_str) {
     const std::size_t blank = Ver_str.find(' ');
-    const std::string version = Trim_Text(blank == std::string_view::npos ? Ver_str : Ver_str.substr(blank + 1));
+    const std::string version =
+        Trim_Text(blank == std::string_view::npos ? Ver_str : Ver_str.substr(blank + 1));
     if (version.size() < 5)
         return -1;
     // The point between major and minor is skipped: "1.002" reads as 1002.
@@ -51,7 +52,27 @@ bool Check_Version(HttpClient& client, const std::function<void()>& keep_alive) 
 }
 
 std::string Download_Link(const std::string& text) {
-    return "<a href=\"" + Download_Page_Url() + "\">" + text + "</a>";
+    // The text comes from a language file: it is shown, never read as markup.
+    std::string escaped;
+    for (char c : text) {
+        switch (c) {
+        case '&':
+            escaped += "&amp;";
+            break;
+        case '<':
+            escaped += "&lt;";
+            break;
+        case '>':
+            escaped += "&gt;";
+            break;
+        case '"':
+            escaped += "&quot;";
+            break;
+        default:
+            escaped += c;
+        }
+    }
+    return "<a href=\"" + Download_Page_Url() + "\">" + escaped + "</a>";
 }
 
 } // namespace ordinor

@@ -6,6 +6,8 @@
 #include "core/common/FileError.h"
 #include "core/common/LinkOpener.h"
 #include "core/image/ConfigImage.h"
+#include "core/options/VersionCheck.h"
+#include "gui/common/BusyState.h"
 #include "gui/common/ClickFilter.h"
 #include "gui/common/ErrorReport.h"
 #include "gui/common/Look.h"
@@ -13,8 +15,13 @@
 #include "gui/common/Texts.h"
 #include "gui/editors/UDMXDefVal.h"
 #include "gui/editors/UParGen2.h"
+#include "gui/options/USoftOptions.h"
 #include "gui/project/UNew_Project.h"
 #include "gui/project/UOpenConf.h"
+#include "gui/update/UBoot.h"
+#include "platform/CurlHttpClient.h"
+#include "platform/IcmpEchoClient.h"
+#include "platform/SpawnProgramRunner.h"
 #include "ui_UOrdinoreFirmWare.h"
 
 #include <QCloseEvent>
@@ -26,6 +33,8 @@ namespace {
 
 constexpr int Client_Width = 694;
 constexpr int Version_Check_Interval_Ms = 60000;
+// After the first check the program asks again every two hours.
+constexpr int Version_Recheck_Interval_Ms = 7200000;
 
 // Indices of the texts this window takes from the table.
 enum : int {
@@ -41,6 +50,7 @@ enum : int {
     Str_Open = 16,
     Str_Update = 17,
     Str_Project_Not_Valid = 18,
+    Str_New_Version = 19,
     Str_Set_Communication = 20,
     Str_DMX_Default = 21,
     Str_Hint_New = 22,
@@ -65,7 +75,10 @@ void Make_Picture_Button(QPushButton* button, const char* picture) {
 } // namespace
 
 TFOrdinoreFirmWare::TFOrdinoreFirmWare(const AppFolders& folders, LinkOpener& links, QWidget* parent)
-    : QWidget(parent), ui(std::make_unique<Ui::TFOrdinoreFirmWare>()), links_(links) {
+    : QWidget(parent), ui(std::make_unique<Ui::TFOrdinoreFirmWare>()), links_(links),
+      echo_(std::make_unique<IcmpEchoClient>()), programs_(std::make_unique<SpawnProgramRunner>()),
+      clock_(std::make_unique<SteadyClock>()), own_http_(std::make_unique<CurlHttpClient>()),
+      http_(own_http_.get()) {
     ui->setupUi(this);
     FormCreate(folders);
     Create_Dialogs();
@@ -79,8 +92,8 @@ void TFOrdinoreFirmWare::FormCreate(const AppFolders& folders) {
 
     timer_update_ = new QTimer(this);
     timer_update_->setInterval(Version_Check_Interval_Ms);
-    if (state_.Settings.Version_Check_Enabled())
-        timer_update_->start();
+    connect(timer_update_, &QTimer::timeout, this, &TFOrdinoreFirmWare::Timer_UpdateTimer);
+    Switch_Timer_Update();
 
     setWindowTitle(ProductIdentity::Window_Caption);
     ui->L_SW_Code->setText(ProductIdentity::Software_Code);
@@ -128,9 +141,9 @@ void TFOrdinoreFirmWare::Arrange_Controls() {
     Make_Step_Button(ui->Btn_DMX_Default, ":/pictures/dmx.svg");
     Make_Step_Button(ui->Btn_CreateBin, ":/pictures/update.svg");
 
-    // The options dialog is not part of this build yet: its button stays visible but cannot be pressed,
-    // rather than pretending to work.
-    ui->Btn_Opz->setEnabled(false);
+    ui->LL_Update->setTextInteractionFlags(Qt::LinksAccessibleByMouse);
+    ui->LL_Update->setOpenExternalLinks(false);
+    connect(ui->LL_Update, &QLabel::linkActivated, this, &TFOrdinoreFirmWare::LL_UpdateLinkClick);
 
     for (QPushButton* button : findChildren<QPushButton*>())
         connect(button, &QPushButton::clicked, this, [this, button] { Btn_Click(button); });
@@ -141,7 +154,10 @@ void TFOrdinoreFirmWare::Create_Dialogs() {
     new_project_ = new TFNew_Project(state_, this);
     open_conf_ = new TFOpenConf(state_, this);
     about_ = new TFAbout(state_.Strings, links_, this);
+    soft_options_ = new TFSoftOptions(
+        state_, *http_, links_, [this] { Change_Language(); }, this);
     dmx_def_val_ = new TFDMXDefVal(state_, this);
+    boot_ = new TFBoot(state_, *echo_, *programs_, *clock_, this);
     par_gen2_ = new TFParGen2(state_, this);
 }
 
@@ -185,7 +201,7 @@ void TFOrdinoreFirmWare::Change_Language() {
     Set_Lang();
     new_project_->Set_Lang();
     open_conf_->Set_Lang();
-    // The options dialog goes here once it is built.
+    soft_options_->Set_Lang();
     dmx_def_val_->Set_Lang();
     par_gen2_->Set_Lang();
 }
@@ -207,8 +223,10 @@ void TFOrdinoreFirmWare::Btn_Click(QPushButton* button) {
         about_->exec();
         return;
     }
-    if (button == ui->Btn_Opz)
-        return; // the options dialog is not part of this build yet
+    if (button == ui->Btn_Opz) {
+        Show_Options();
+        return;
+    }
     if (!state_.Project.Is_Active()) {
         Messages::Show_Error(this, Text(state_.Strings, Str_Project_Not_Valid));
         return;
@@ -236,7 +254,8 @@ void TFOrdinoreFirmWare::Update_Device() {
         Report_Error(this, error);
         return;
     }
-    // The device update dialog opens here once it is part of the build.
+    boot_->Form_Type = 1;
+    boot_->exec();
 }
 
 void TFOrdinoreFirmWare::Create_New_Project() {
@@ -256,13 +275,55 @@ void TFOrdinoreFirmWare::L_VeltraneClick() {
     links_.Open_Link(Maker_Home_Page_Url());
 }
 
-void TFOrdinoreFirmWare::FormClose() {
+void TFOrdinoreFirmWare::Show_Options() {
+    if (soft_options_->exec() != QDialog::Accepted)
+        return;
+    Save_Setting();
+    Switch_Timer_Update();
+}
+
+// Runs while internet use and the update check are both allowed; a running timer keeps its count.
+void TFOrdinoreFirmWare::Switch_Timer_Update() {
+    if (!state_.Settings.Version_Check_Enabled())
+        timer_update_->stop();
+    else if (!timer_update_->isActive())
+        timer_update_->start();
+}
+
+void TFOrdinoreFirmWare::Timer_UpdateTimer() {
+    timer_update_->stop();
+    bool newer = false;
+    {
+        BusyState busy(nullptr);
+        newer = Check_Version(*http_, &BusyState::Keep_Alive);
+    }
+    if (newer)
+        ui->LL_Update->setText(To_QString(Download_Link(state_.Strings[Str_New_Version])));
+    ui->LL_Update->setVisible(newer);
+    timer_update_->setInterval(Version_Recheck_Interval_Ms);
+    timer_update_->start();
+}
+
+void TFOrdinoreFirmWare::LL_UpdateLinkClick(const QString& link) {
+    links_.Open_Link(link.toStdString());
+}
+
+void TFOrdinoreFirmWare::Set_Http_Client(HttpClient& http) {
+    http_ = &http;
+    soft_options_->Set_Http_Client(http);
+}
+
+void TFOrdinoreFirmWare::Save_Setting() {
     try {
         state_.Save_Setting();
     } catch (const FileError& error) {
-        // The program ends anyway, but the engineer learns that the options were not kept.
+        // The engineer learns that the options were not kept.
         Messages::Show_Error(this, Text(state_.Strings, Str_Settings_Not_Saved) + To_QString(error.what()));
     }
+}
+
+void TFOrdinoreFirmWare::FormClose() {
+    Save_Setting();
 }
 
 void TFOrdinoreFirmWare::closeEvent(QCloseEvent* event) {

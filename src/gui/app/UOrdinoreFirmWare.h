@@ -19,6 +19,12 @@ class TFNew_Project;
 class TFOpenConf;
 class TFParGen2;
 class TFDMXDefVal;
+class TFBoot;
+class Clock;
+class EchoClient;
+class ProgramRunner;
+class HttpClient;
+class TFSoftOptions;
 
 // The home screen: the product title, the active configuration and the numbered workflow steps. It owns
 // the state every dialog reads and creates the dialogs once, after its own start-up.
@@ -35,6 +41,10 @@ public:
     TFOpenConf* Open_Conf() const { return open_conf_; }
     TFParGen2* ParGen2() const { return par_gen2_; }
     TFDMXDefVal* DMX_Def_Val() const { return dmx_def_val_; }
+    TFBoot* Boot() const { return boot_; }
+    TFSoftOptions* Soft_Options() const { return soft_options_; }
+    // The client the version checks use from now on (tests hand in a fake).
+    void Set_Http_Client(HttpClient& http);
 
     void Btn_Click(QPushButton* button);
     void Create_New_Project();
@@ -45,6 +55,10 @@ public:
     // Re-applies the texts of this window and of every dialog that takes its texts from the table.
     void Change_Language();
     void L_VeltraneClick();
+    // Shows the options; on OK writes the settings file and switches the version check.
+    void Show_Options();
+    void Timer_UpdateTimer();
+    void LL_UpdateLinkClick(const QString& link);
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -52,6 +66,9 @@ protected:
 private:
     void FormCreate(const AppFolders& folders);
     void FormClose();
+    // Writes the settings file; a failure is reported.
+    void Save_Setting();
+    void Switch_Timer_Update();
     void Create_Dialogs();
     void Arrange_Controls();
     void Show_Active_Configuration();
@@ -63,7 +80,14 @@ private:
     TFNew_Project* new_project_ = nullptr;
     TFOpenConf* open_conf_ = nullptr;
     TFAbout* about_ = nullptr;
+    std::unique_ptr<EchoClient> echo_;
+    std::unique_ptr<ProgramRunner> programs_;
+    std::unique_ptr<Clock> clock_;
+    std::unique_ptr<HttpClient> own_http_;
+    HttpClient* http_;
+    TFSoftOptions* soft_options_ = nullptr;
     TFDMXDefVal* dmx_def_val_ = nullptr;
+    TFBoot* boot_ = nullptr;
     TFParGen2* par_gen2_ = nullptr;
 };
 

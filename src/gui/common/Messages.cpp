@@ -30,6 +30,14 @@ void Messages::Show_Error(QWidget* parent, const QString& text) {
     Show_Box(parent, QMessageBox::Critical, text, QMessageBox::Ok);
 }
 
+void Messages::Show_Warning(QWidget* parent, const QString& text) {
+    if (active_recorder) {
+        active_recorder->shown_.push_back({MessageKind::Warning, text});
+        return;
+    }
+    Show_Box(parent, QMessageBox::Warning, text, QMessageBox::Ok);
+}
+
 void Messages::Show_Information(QWidget* parent, const QString& text) {
     if (active_recorder) {
         active_recorder->shown_.push_back({MessageKind::Information, text});

@@ -9,7 +9,7 @@ class QWidget;
 
 namespace ordinor {
 
-enum class MessageKind { Error, Information, Question };
+enum class MessageKind { Error, Warning, Information, Question };
 
 struct ShownMessage {
     MessageKind Kind;
@@ -38,6 +38,8 @@ class Messages {
 public:
     // Error icon, one OK button.
     static void Show_Error(QWidget* parent, const QString& text);
+    // Warning icon, one OK button.
+    static void Show_Warning(QWidget* parent, const QString& text);
     static void Show_Information(QWidget* parent, const QString& text);
     // Yes and No buttons; true for Yes.
     static bool Ask_Yes_No(QWidget* parent, const QString& text);

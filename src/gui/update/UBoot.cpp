@@ -1,0 +1,178 @@
+#include "UBoot.h"
+
+#include "core/app/ProductIdentity.h"
+#include "core/app/SharedState.h"
+#include "core/common/FileError.h"
+#include "core/update/EchoCheck.h"
+#include "core/update/IpAddress.h"
+#include "core/update/ProgramRunner.h"
+#include "core/update/UpdateParameters.h"
+#include "gui/common/BusyState.h"
+#include "gui/common/ErrorReport.h"
+#include "gui/common/Look.h"
+#include "gui/common/Messages.h"
+#include "gui/common/Texts.h"
+#include "gui/common/TitlePanel.h"
+#include "ui_UBoot.h"
+
+#include <QKeyEvent>
+#include <algorithm>
+
+namespace ordinor {
+
+namespace {
+enum : int {
+    Str_Caption = 802,
+    Str_Title = 803,
+    Str_IP_Address = 806,
+    Str_Update_Option = 814,
+    Str_First_Option = 815, // 815 to 817
+    Str_Read_Back = 818,
+    Str_Cancel = 819,
+    Str_Update = 820,
+    Str_Hint_First_Box = 821, // 821 to 824
+    Str_Hint_Options = 832,
+    Str_Hint_Read_Back = 833,
+    Str_Hint_Cancel = 834,
+    Str_Hint_Update = 835,
+    Str_Not_Found = 836,
+    Str_Check_Address = 837,
+    Str_Utility_Not_Started = 838,
+};
+constexpr int Option_Count = 3;
+} // namespace
+
+TFBoot::TFBoot(SharedState& state, EchoClient& echo, ProgramRunner& programs, Clock& clock, QWidget* parent)
+    : QDialog(parent), ui(std::make_unique<Ui::TFBoot>()), state_(state), echo_(&echo), programs_(&programs),
+      clock_(&clock) {
+    ui->setupUi(this);
+    boxes_ = {ui->E_IP1, ui->E_IP2, ui->E_IP3, ui->E_IP4};
+    setFont(Window_Font());
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint |
+                   Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    Set_Up_Title_Panel(ui->P_Title, ui->L_SW_Code, ui->L_SW_Desc);
+    for (QLabel* label : {ui->L_IP_Address, ui->L_Update_Option})
+        Make_Grey(label);
+    for (QLineEdit* box : boxes_)
+        box->installEventFilter(this);
+    connect(ui->Btn_Update, &QPushButton::clicked, this, &TFBoot::Btn_UpdateClick);
+    connect(ui->Btn_Cancel, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+TFBoot::~TFBoot() = default;
+
+void TFBoot::Set_Services(EchoClient& echo, ProgramRunner& programs, Clock& clock) {
+    echo_ = &echo;
+    programs_ = &programs;
+    clock_ = &clock;
+}
+
+void TFBoot::Set_Lang() {
+    const StringTable& strings = state_.Strings;
+    setWindowTitle(Text(strings, Str_Caption));
+    ui->L_SW_Desc->setText(Text(strings, Str_Title));
+    ui->L_IP_Address->setText(Text(strings, Str_IP_Address));
+    ui->L_Update_Option->setText(Text(strings, Str_Update_Option));
+    ui->CB_Update_Options->clear();
+    for (int option = 0; option < Option_Count; ++option)
+        ui->CB_Update_Options->addItem(Text(strings, Str_First_Option + option));
+    ui->CB_Update_Options->setCurrentIndex(0);
+    ui->CB_Update_Option_Read_Back->setText(Text(strings, Str_Read_Back));
+    ui->Btn_Cancel->setText(Text(strings, Str_Cancel));
+    ui->Btn_Update->setText(Text(strings, Str_Update));
+    for (std::size_t i = 0; i < boxes_.size(); ++i)
+        boxes_[i]->setToolTip(Text(strings, Str_Hint_First_Box + static_cast<int>(i)));
+    ui->CB_Update_Options->setToolTip(Text(strings, Str_Hint_Options));
+    ui->CB_Update_Option_Read_Back->setToolTip(Text(strings, Str_Hint_Read_Back));
+    ui->Btn_Cancel->setToolTip(Text(strings, Str_Hint_Cancel));
+    ui->Btn_Update->setToolTip(Text(strings, Str_Hint_Update));
+}
+
+void TFBoot::showEvent(QShowEvent* event) {
+    FormShow();
+    Centre_On_Screen(this);
+    QDialog::showEvent(event);
+}
+
+void TFBoot::FormShow() {
+    Set_Lang();
+    ui->L_SW_Code->setText(ProductIdentity::Software_Code);
+    setFixedSize(449, ui->P_Title->height() + ui->P_IP_Address->height() + ui->P_Options->height() +
+                          ui->P_Button->height());
+    const std::string& remembered = state_.Settings.IP_Address;
+    if (const SplitAddress split = Split_IP_Address(remembered); !remembered.empty() && split.Accepted) {
+        for (std::size_t i = 0; i < boxes_.size(); ++i)
+            boxes_[i]->setText(To_QString(split.Parts[i]));
+    }
+    ui->CB_Update_Options->setCurrentIndex(Remembered_Option);
+    ui->CB_Update_Option_Read_Back->setChecked(Remembered_Read_Back);
+    if (ui->E_IP1->isEnabled())
+        ui->E_IP1->setFocus(Qt::OtherFocusReason);
+}
+
+std::array<std::string, 4> TFBoot::Address_Boxes() const {
+    std::array<std::string, 4> texts;
+    for (std::size_t i = 0; i < boxes_.size(); ++i)
+        texts[i] = boxes_[i]->text().toStdString();
+    return texts;
+}
+
+// "." moves on to the next box and is never inserted, also in the last box.
+bool TFBoot::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() != QEvent::KeyPress || static_cast<QKeyEvent*>(event)->text() != QStringLiteral("."))
+        return QDialog::eventFilter(watched, event);
+    const auto box = std::find(boxes_.begin(), boxes_.end(), watched);
+    if (box == boxes_.end())
+        return QDialog::eventFilter(watched, event);
+    if (box + 1 != boxes_.end() && (*(box + 1))->isEnabled() && (*(box + 1))->isVisible())
+        (*(box + 1))->setFocus(Qt::TabFocusReason);
+    return true;
+}
+
+bool TFBoot::Send_Ping() {
+    return ordinor::Send_Ping(*echo_, *clock_, Joined_Address(Address_Boxes()), ping_res,
+                              &BusyState::Keep_Alive);
+}
+
+void TFBoot::Btn_UpdateClick() {
+    const StringTable& strings = state_.Strings;
+    auto busy = std::make_unique<BusyState>(ui->Btn_Update);
+    if (!Send_Ping()) {
+        busy.reset();
+        if (ping_res == No_Answer)
+            Messages::Show_Warning(this, Text(strings, Str_Not_Found));
+        else
+            Messages::Show_Error(this, Text(strings, Str_Check_Address));
+        return;
+    }
+    state_.Settings.IP_Address = Joined_Address(Address_Boxes());
+    Remembered_Option = ui->CB_Update_Options->currentIndex();
+    Remembered_Read_Back = ui->CB_Update_Option_Read_Back->isChecked();
+    try {
+        Compile_XML_Parameter();
+    } catch (const FileError& error) {
+        busy.reset();
+        Report_Error(this, error);
+        return;
+    }
+    const std::filesystem::path utility = Update_Utility_File(state_.Folders.App_Folder);
+    std::string reason;
+    const ProgramEnd end = programs_->Start_Program(utility, "", 0, &BusyState::Keep_Alive, reason);
+    busy.reset();
+    // Nothing else would tell the engineer that no update took place.
+    if (end == ProgramEnd::Not_Started)
+        Messages::Show_Error(this, Text(strings, Str_Utility_Not_Started) + To_QString(utility.string()) +
+                                       ": " + To_QString(reason));
+}
+
+void TFBoot::Compile_XML_Parameter() {
+    UpdateParameters parameters;
+    parameters.Address_Boxes = Address_Boxes();
+    parameters.Option = ui->CB_Update_Options->currentIndex();
+    parameters.Read_Back = ui->CB_Update_Option_Read_Back->isChecked();
+    parameters.Master_Folder = state_.Folders.Master_Folder;
+    parameters.Project_Folder = state_.Project.Project_Folder;
+    ordinor::Compile_XML_Parameter(Parameter_File(state_.Folders.App_Folder), parameters);
+}
+
+} // namespace ordinor

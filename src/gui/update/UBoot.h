@@ -1,0 +1,61 @@
+#pragma once
+#include <QDialog>
+#include <array>
+#include <memory>
+#include <string>
+
+class QLineEdit;
+
+namespace Ui {
+class TFBoot;
+}
+
+namespace ordinor {
+
+struct SharedState;
+class Clock;
+class EchoClient;
+class ProgramRunner;
+
+// Checks that the converter answers at the address the engineer gives, writes the update utility's
+// parameter file and runs the utility. Stays open after an update.
+class TFBoot : public QDialog {
+    Q_OBJECT
+public:
+    TFBoot(SharedState& state, EchoClient& echo, ProgramRunner& programs, Clock& clock,
+           QWidget* parent = nullptr);
+    ~TFBoot() override;
+
+    // Variant of the dialog; the main window sets 1 (update over Ethernet), the only one there is.
+    int Form_Type = 1;
+    // What the last echo reply said (see PingResult).
+    int ping_res = 0;
+    // The last update choice, kept until the program ends.
+    int Remembered_Option = 0;
+    bool Remembered_Read_Back = true;
+
+    // The echo client, program runner and clock to use from now on (tests hand in fakes).
+    void Set_Services(EchoClient& echo, ProgramRunner& programs, Clock& clock);
+
+    void FormShow();
+    void Set_Lang();
+    bool Send_Ping();
+    void Btn_UpdateClick();
+    void Compile_XML_Parameter();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    std::array<std::string, 4> Address_Boxes() const;
+
+    std::unique_ptr<Ui::TFBoot> ui;
+    SharedState& state_;
+    EchoClient* echo_;
+    ProgramRunner* programs_;
+    Clock* clock_;
+    std::array<QLineEdit*, 4> boxes_{};
+};
+
+} // namespace ordinor

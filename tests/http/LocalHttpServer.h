@@ -1,0 +1,179 @@
+#pragma once
+// A tiny HTTP server on 127.0.0.1 for the client's tests: it records each request's head and answers
+// every request with the same scripted bytes, or holds every connection open without a word.
+#include <arpa/inet.h>
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <mutex>
+#include <netinet/in.h>
+#include <optional>
+#include <poll.h>
+#include <stdexcept>
+#include <string>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace ordinor::http_test {
+
+// The bytes of a whole reply; Content-Length is left out when `with_length` is false, so that the body
+// ends where the connection closes (as HTTP/1.0 allows).
+inline std::string Http_Reply_Text(int status, const std::string& reason, const std::string& body,
+                                   const std::string& extra_headers = "", bool with_length = true) {
+    std::string text = "HTTP/1.0 " + std::to_string(status) + " " + reason + "\r\n";
+    text += "Content-Type: text/html\r\n";
+    if (with_length)
+        text += "Content-Length: " + std::to_string(body.size()) + "\r\n";
+    text += extra_headers;
+    text += "\r\n";
+    text += body;
+    return text;
+}
+
+// Opens a TCP socket bound to 127.0.0.1 on a port the kernel picks; listens when asked.
+inline int Open_Loopback_Socket(bool listening, int& port) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        throw std::runtime_error("socket failed");
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = 0;
+    socklen_t size = sizeof(address);
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0 ||
+        (listening && ::listen(fd, 16) != 0) ||
+        ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size) != 0) {
+        ::close(fd);
+        throw std::runtime_error("binding to 127.0.0.1 failed");
+    }
+    port = ntohs(address.sin_port);
+    return fd;
+}
+
+// A loopback port that refuses connections: bound (so no one else takes it) but not listening.
+class RefusingPort {
+public:
+    RefusingPort() : fd_(Open_Loopback_Socket(false, port_)) {}
+    ~RefusingPort() { ::close(fd_); }
+    RefusingPort(const RefusingPort&) = delete;
+    RefusingPort& operator=(const RefusingPort&) = delete;
+    int Port() const { return port_; }
+
+private:
+    int port_ = 0;
+    int fd_;
+};
+
+class LocalHttpServer {
+public:
+    // No reply: stay silent on every connection until the server stops.
+    explicit LocalHttpServer(std::optional<std::string> reply)
+        : reply_(std::move(reply)), listener_(Open_Loopback_Socket(true, port_)) {
+        thread_ = std::thread([this] { Serve(); });
+    }
+    ~LocalHttpServer() {
+        Stop();
+        ::close(listener_);
+    }
+    LocalHttpServer(const LocalHttpServer&) = delete;
+    LocalHttpServer& operator=(const LocalHttpServer&) = delete;
+
+    int Port() const { return port_; }
+
+    // Ends the serving and closes the connections held open, so that a client still waiting sees the end.
+    void Stop() {
+        if (stop_.exchange(true))
+            return;
+        thread_.join();
+        for (const int fd : held_)
+            ::close(fd);
+        held_.clear();
+    }
+
+    // The head of each request received, up to and with its blank line.
+    std::vector<std::string> Requests() const {
+        std::lock_guard lock(mutex_);
+        return requests_;
+    }
+
+    int Connections() const {
+        std::lock_guard lock(mutex_);
+        return connections_;
+    }
+
+private:
+    static constexpr int Slice_Ms = 10;
+
+    // Waits in short slices so that stopping the server never hangs on a quiet client.
+    bool Wait_Readable(int fd) const {
+        while (!stop_) {
+            pollfd entry{fd, POLLIN, 0};
+            const int ready = ::poll(&entry, 1, Slice_Ms);
+            if (ready > 0)
+                return true;
+            if (ready < 0 && errno != EINTR)
+                return false;
+        }
+        return false;
+    }
+
+    void Serve() {
+        while (Wait_Readable(listener_)) {
+            const int client = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
+            if (client < 0)
+                continue;
+            {
+                std::lock_guard lock(mutex_);
+                ++connections_;
+            }
+            Handle(client);
+        }
+    }
+
+    void Handle(int client) {
+        std::string head;
+        char buffer[1024];
+        while (head.find("\r\n\r\n") == std::string::npos && Wait_Readable(client)) {
+            const ssize_t got = ::recv(client, buffer, sizeof(buffer), 0);
+            if (got <= 0)
+                break;
+            head.append(buffer, static_cast<std::size_t>(got));
+        }
+        {
+            std::lock_guard lock(mutex_);
+            requests_.push_back(head);
+        }
+        if (!reply_) {
+            held_.push_back(client);
+            return;
+        }
+        std::size_t sent = 0;
+        while (sent < reply_->size()) {
+            const ssize_t put = ::send(client, reply_->data() + sent, reply_->size() - sent, MSG_NOSIGNAL);
+            if (put <= 0)
+                break;
+            sent += static_cast<std::size_t>(put);
+        }
+        // Closing only after the client has closed too keeps a reset from cutting the reply short.
+        ::shutdown(client, SHUT_WR);
+        const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+        while (std::chrono::steady_clock::now() < give_up && Wait_Readable(client) &&
+               ::recv(client, buffer, sizeof(buffer), 0) > 0) {
+        }
+        ::close(client);
+    }
+
+    std::optional<std::string> reply_;
+    int port_ = 0;
+    int listener_;
+    std::atomic<bool> stop_{false};
+    mutable std::mutex mutex_;
+    std::vector<std::string> requests_;
+    int connections_ = 0;
+    std::vector<int> held_; // only the serving thread touches it until the destructor's join
+    std::thread thread_;
+};
+
+} // namespace ordinor::http_test
