@@ -399,5 +399,40 @@ TEST(ShippedLanguageTest, EnglishFileRepeatsTheDefaults) {
     EXPECT_EQ(table.Language_Version, "1.000");
 }
 
+// Every language shipped with the program sets every text the windows show, and no entry carries a
+// stray comment marker or pilcrow (a sign of a broken line).
+TEST(ShippedLanguageTest, EveryFileSetsEveryShownText) {
+    const std::filesystem::path folder = ORDINOR_DATA_DIR "/LANGUAGE";
+    const StringTable defaults = Filled_Table();
+    int files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        if (entry.path().extension() != ".lng")
+            continue;
+        ++files;
+        const std::string name = entry.path().stem().string();
+        StringTable table = Filled_Table();
+        const std::string unset = "\x01unset";
+        for (int index = 0; index < table.String_Limit(); ++index)
+            table.Set(index, unset);
+        Read_Language_File(table, entry.path());
+        EXPECT_EQ(table.Language_Version, "1.000") << name;
+        for (int index = 0; index < table.String_Limit(); ++index) {
+            if (defaults[index] == " ")
+                continue; // not shown anywhere
+            const std::string& text = table[index];
+            EXPECT_NE(text, unset) << name << ": STR" << index << " is missing";
+            EXPECT_FALSE(text.empty() || text == " ") << name << ": STR" << index << " is blank";
+            EXPECT_EQ(text.find("/#/"), std::string::npos) << name << ": STR" << index;
+            EXPECT_EQ(text.find("\xC2\xB6"), std::string::npos) << name << ": STR" << index << " " << text;
+        }
+
+        std::string language = name;
+        StringTable loaded;
+        Load_Language(loaded, language, folder);
+        EXPECT_EQ(language, name) << "the options dialog's choice loads as itself";
+    }
+    EXPECT_GE(files, 8);
+}
+
 } // namespace
 } // namespace ordinor

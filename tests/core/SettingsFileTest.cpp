@@ -178,6 +178,15 @@ TEST(StartUp, AMissingLanguageFileBecomesEnglishAndIsSavedSo) {
     EXPECT_EQ(state.Strings.Language_Version, "NO VER.");
 }
 
+TEST(AppFolders, WritableFolderIsTriedForReal) {
+    TempFolder folder;
+    EXPECT_TRUE(Is_Writable_Folder(folder.Path()));
+    EXPECT_TRUE(std::filesystem::is_empty(folder.Path())) << "the trial file is removed again";
+    EXPECT_FALSE(Is_Writable_Folder(folder.Path() / "missing"));
+    // Not even root may create a file here, whatever the permission bits say.
+    EXPECT_FALSE(Is_Writable_Folder("/proc"));
+}
+
 TEST(AppFolders, FormsTheFixedSubfoldersWithoutATrailingSeparator) {
     AppFolders folders = AppFolders::From_Program_File("/opt/ordinor/ordinor");
     EXPECT_EQ(folders.App_Folder, "/opt/ordinor");

@@ -175,6 +175,22 @@ private slots:
         QCOMPARE(messages.Shown().size(), size_t(1));
         QVERIFY2(messages.Shown()[0].Text.contains("bank.bin"), qPrintable(messages.Shown()[0].Text));
     }
+
+    void aProgramFolderThatCannotBeWrittenIsReportedAtStart() {
+        MessageRecorder messages;
+        test::RecordingLinkOpener links;
+        {
+            TFOrdinoreFirmWare window(AppFolders::From_Folder("/proc"), links);
+            QVERIFY(!messages.Shown().empty());
+            QCOMPARE(messages.Shown()[0].Kind, MessageKind::Warning);
+            QVERIFY(messages.Shown()[0].Text.startsWith("Warning! The program folder cannot be written"));
+            QVERIFY(messages.Shown()[0].Text.endsWith("/proc"));
+        }
+        messages.Clear();
+        Program program;
+        program.Start();
+        QVERIFY(messages.Shown().empty());
+    }
 };
 
 QTEST_MAIN(TestMainWindow)

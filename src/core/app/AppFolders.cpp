@@ -1,5 +1,8 @@
 #include "AppFolders.h"
 
+#include <cstdlib>
+#include <unistd.h>
+
 namespace ordinor {
 
 namespace fs = std::filesystem;
@@ -27,6 +30,16 @@ void AppFolders::Create_Folders() const {
         std::error_code ignored;
         fs::create_directory(*folder, ignored);
     }
+}
+
+bool Is_Writable_Folder(const fs::path& folder) {
+    std::string pattern = (folder / ".ordinor-write-test.XXXXXX").string();
+    const int fd = ::mkstemp(pattern.data());
+    if (fd < 0)
+        return false;
+    ::close(fd);
+    ::unlink(pattern.c_str());
+    return true;
 }
 
 } // namespace ordinor

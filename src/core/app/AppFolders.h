@@ -21,4 +21,8 @@ struct AppFolders {
     void Create_Folders() const;
 };
 
+// Whether a file can be created in the folder: tried for real, since permissions alone do not tell
+// about read-only mounts, and root passes every permission check.
+bool Is_Writable_Folder(const std::filesystem::path& folder);
+
 } // namespace ordinor

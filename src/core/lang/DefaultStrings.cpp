@@ -41,6 +41,8 @@ constexpr std::array default_texts = std::to_array<DefaultText>({
     {26, "Update the actual Firmware and/or Configuration in the device"},
     // Added by us: messages the original texts had no entry for.
     {27, "Error! The settings could not be saved: "},
+    {28, "Warning! The program folder cannot be written, so settings and projects cannot be saved there. "
+         "Copy the program folder to a place you may write to: "},
     // New project dialog
     {100, "Create New Configuration"},
     {101, "Create New Configuration"},

@@ -59,6 +59,7 @@ enum : int {
     Str_Hint_DMX = 25,
     Str_Hint_Update = 26,
     Str_Settings_Not_Saved = 27,
+    Str_Folder_Not_Writable = 28,
 };
 
 void Make_Step_Button(QPushButton* button, const char* picture) {
@@ -103,6 +104,10 @@ void TFOrdinoreFirmWare::FormCreate(const AppFolders& folders) {
 
     Show_Active_Configuration();
     Set_Lang();
+    // Extracted into a system folder, say: the program still starts, but the engineer must know.
+    if (!Is_Writable_Folder(state_.Folders.App_Folder))
+        Messages::Show_Warning(this, Text(state_.Strings, Str_Folder_Not_Writable) +
+                                         To_QString(state_.Folders.App_Folder.string()));
 }
 
 void TFOrdinoreFirmWare::Arrange_Controls() {
