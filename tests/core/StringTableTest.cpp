@@ -49,7 +49,7 @@ TEST(StringTableTest, DefaultTextsKeepTheirBlanks) {
         {11, "Opened Configuration of the Converter : "},
         {26, "Update the actual Firmware and/or Configuration in the device"},
         {27, "Error! The settings could not be saved: "},
-        {28, " "},
+        {29, " "},
         {202, "List of Avaliable Configurations"},
         {305, "Page "},
         {306, " / "},

@@ -4,6 +4,8 @@
 
 #include <cerrno>
 #include <cstring>
+#include <ctime>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -74,6 +76,41 @@ void Write_All(int fd, std::string_view bytes, const fs::path& target) {
     }
 }
 
+// A save killed between creating its temporary file and the rename leaves that file behind; without
+// this, every such kill would add one more hidden file beside the user's file.
+constexpr std::time_t Stale_Temporary_Age_Seconds = 3600;
+
+// Only names mkstemp makes from TemporaryFile's pattern for this very file: "." + name + "." + six
+// letters or digits.
+bool Is_Own_Temporary_Name(std::string_view name, std::string_view prefix) {
+    if (name.size() != prefix.size() + 6 || name.substr(0, prefix.size()) != prefix)
+        return false;
+    for (char c : name.substr(prefix.size()))
+        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')))
+            return false;
+    return true;
+}
+
+// Removes this file's leftover temporaries, best effort: only regular files, only those untouched for an
+// hour, since a fresh one may belong to a save still running in another instance of the program.
+void Remove_Stale_Temporaries(const fs::path& target) {
+    fs::path parent = target.parent_path();
+    DIR* folder = ::opendir(parent.empty() ? "." : parent.c_str());
+    if (folder == nullptr)
+        return;
+    std::string prefix = "." + target.filename().string() + ".";
+    std::time_t limit = std::time(nullptr) - Stale_Temporary_Age_Seconds;
+    while (const dirent* entry = ::readdir(folder)) {
+        if (!Is_Own_Temporary_Name(entry->d_name, prefix))
+            continue;
+        struct stat leftover {};
+        if (::fstatat(::dirfd(folder), entry->d_name, &leftover, AT_SYMLINK_NOFOLLOW) == 0 &&
+            S_ISREG(leftover.st_mode) && leftover.st_mtime < limit)
+            ::unlinkat(::dirfd(folder), entry->d_name, 0);
+    }
+    ::closedir(folder);
+}
+
 } // namespace
 
 void Replace_File_Atomically(const fs::path& file, std::string_view bytes) {
@@ -84,6 +121,7 @@ void Replace_File_Atomically(const fs::path& file, std::string_view bytes) {
     if (exists && (existing.st_mode & S_IWUSR) == 0)
         throw FileError(file, "the file is read-only");
 
+    Remove_Stale_Temporaries(file);
     TemporaryFile temporary(file);
     Write_All(temporary.Fd(), bytes, file);
     // The new file keeps the old one's permissions; a new file gets the usual ones.

@@ -9,6 +9,7 @@ namespace ordinor {
 // file is removed and a FileError carrying the system's reason is thrown.
 // A file without its owner's write permission is refused as read-only, as the user would expect, even
 // though a rename could replace it.
+// Temporary files of this same file left by a save that was killed, an hour old or more, are removed.
 void Replace_File_Atomically(const std::filesystem::path& file, std::string_view bytes);
 
 // Copies a file the program could not read as it should, unchanged, to "<file>.bad" before a save
