@@ -32,6 +32,7 @@ namespace ordinor {
 namespace {
 
 constexpr int Client_Width = 694;
+constexpr int Notice_Gap = 10;
 constexpr int Version_Check_Interval_Ms = 60000;
 // After the first check the program asks again every two hours.
 constexpr int Version_Recheck_Interval_Ms = 7200000;
@@ -101,6 +102,7 @@ void TFOrdinoreFirmWare::FormCreate(const AppFolders& folders) {
     ui->L_SW_Desc->setText(ProductIdentity::Description);
     ui->L_SW_Code->adjustSize();
     ui->L_SW_Desc->adjustSize();
+    Place_Update_Notice();
 
     Show_Active_Configuration();
     Set_Lang();
@@ -164,6 +166,14 @@ void TFOrdinoreFirmWare::Create_Dialogs() {
     dmx_def_val_ = new TFDMXDefVal(state_, this);
     boot_ = new TFBoot(state_, *echo_, *programs_, *clock_, this);
     par_gen2_ = new TFParGen2(state_, this);
+}
+
+// The notice takes the room between the software code and the first picture button; placed from the
+// code's own width, so a wider font cannot make them overlap.
+void TFOrdinoreFirmWare::Place_Update_Notice() {
+    const int left = ui->L_SW_Code->geometry().right() + 1 + Notice_Gap;
+    const int right = ui->Btn_Info->x() - Notice_Gap;
+    ui->LL_Update->setGeometry(left, ui->LL_Update->y(), right - left, ui->LL_Update->height());
 }
 
 void TFOrdinoreFirmWare::Show_Active_Configuration() {

@@ -71,6 +71,7 @@ private:
     void Switch_Timer_Update();
     void Create_Dialogs();
     void Arrange_Controls();
+    void Place_Update_Notice();
     void Show_Active_Configuration();
 
     std::unique_ptr<Ui::TFOrdinoreFirmWare> ui;
