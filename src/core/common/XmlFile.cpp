@@ -65,7 +65,13 @@ std::optional<std::string> Section_Value(pugi::xml_node root, const char* sectio
 std::string Xml_To_Text(const pugi::xml_document& document) {
     std::ostringstream out;
     document.save(out, "", pugi::format_raw | pugi::format_no_declaration, pugi::encoding_utf8);
-    return out.str();
+    // pugixml writes a CR inside element text as it is, and every XML reader turns it into LF, so a
+    // saved value would come back changed. As a character reference it survives. Our files hold no
+    // comments or other nodes that could carry a CR, and attributes already escape it.
+    std::string text = out.str();
+    for (std::size_t at = text.find('\r'); at != std::string::npos; at = text.find('\r', at))
+        text.replace(at, 1, "&#13;");
+    return text;
 }
 
 void Save_Xml_File(const pugi::xml_document& document, const std::filesystem::path& file) {

@@ -24,8 +24,11 @@ int Conv_Version(std::string_view Ver_str) {
         Trim_Text(blank == std::string_view::npos ? Ver_str : Ver_str.substr(blank + 1));
     if (version.size() < 5)
         return -1;
-    // The point between major and minor is skipped: "1.002" reads as 1002.
+    // The point between major and minor is skipped: "1.002" reads as 1002. Only digits count, so a
+    // sign in the text ("-.999") cannot make a negative number.
     const std::string digits{version[0], version[2], version[3], version[4]};
+    if (!std::ranges::all_of(digits, [](char c) { return c >= '0' && c <= '9'; }))
+        return -1;
     return Text_To_Int(digits, -1);
 }
 
