@@ -207,8 +207,7 @@ void TFOrdinoreFirmWare::Set_Lang() {
           StepButton{ui->Btn_Prm_Gen, Str_Set_Communication, Str_Hint_Communication},
           StepButton{ui->Btn_DMX_Default, Str_DMX_Default, Str_Hint_DMX},
           StepButton{ui->Btn_CreateBin, Str_Update, Str_Hint_Update}}) {
-        step.Button->setText(Text(strings, step.Caption));
-        step.Button->setToolTip(Text(strings, step.Hint));
+        Set_Caption_And_Hint(step.Button, strings, step.Caption, step.Hint);
     }
 }
 

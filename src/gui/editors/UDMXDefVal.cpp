@@ -133,14 +133,10 @@ void TFDMXDefVal::Set_Lang() {
     const StringTable& strings = state_.Strings;
     setWindowTitle(Text(strings, Str_Caption));
     ui->L_SW_Desc->setText(Text(strings, Str_Title));
-    ui->Btn_OK->setText(Text(strings, Str_OK));
-    ui->Btn_OK->setToolTip(Text(strings, Str_Hint_OK));
-    ui->Btn_Cancel->setText(Text(strings, Str_Cancel));
-    ui->Btn_Cancel->setToolTip(Text(strings, Str_Hint_Cancel));
-    ui->Btn_Import->setText(Text(strings, Str_Import));
-    ui->Btn_Import->setToolTip(Text(strings, Str_Hint_Import));
-    ui->Btn_Export->setText(Text(strings, Str_Export));
-    ui->Btn_Export->setToolTip(Text(strings, Str_Hint_Export));
+    Set_Caption_And_Hint(ui->Btn_OK, strings, Str_OK, Str_Hint_OK);
+    Set_Caption_And_Hint(ui->Btn_Cancel, strings, Str_Cancel, Str_Hint_Cancel);
+    Set_Caption_And_Hint(ui->Btn_Import, strings, Str_Import, Str_Hint_Import);
+    Set_Caption_And_Hint(ui->Btn_Export, strings, Str_Export, Str_Hint_Export);
     copy_->setText(Text(strings, Str_Copy));
     paste_->setText(Text(strings, Str_Paste));
     undo_action_->setText(Text(strings, Str_Undo));

@@ -120,20 +120,16 @@ void TFParGen2::Set_Lang() {
     const StringTable& strings = state_.Strings;
     setWindowTitle(Text(strings, Str_Caption));
     ui->L_SW_Desc->setText(Text(strings, Str_Title));
-    ui->Btn_OK->setText(Text(strings, Str_OK));
-    ui->Btn_OK->setToolTip(Text(strings, Str_Hint_OK));
-    ui->Btn_Cancel->setText(Text(strings, Str_Cancel));
-    ui->Btn_Cancel->setToolTip(Text(strings, Str_Hint_Cancel));
+    Set_Caption_And_Hint(ui->Btn_OK, strings, Str_OK, Str_Hint_OK);
+    Set_Caption_And_Hint(ui->Btn_Cancel, strings, Str_Cancel, Str_Hint_Cancel);
     ui->L_DMX_DMX->setText(Text(strings, Str_DMX));
     ui->CB_DMX_DMX->setToolTip(Text(strings, Str_Hint_DMX));
     ui->L_DMX_ChannelNum->setText(Text(strings, Str_Channel_Number));
     ui->L_ModbusTCPSlave_IP->setText(Text(strings, Str_IP_Address));
     ui->L_ModbusTCPSlave_SM->setText(Text(strings, Str_Subnet_Mask));
-    ui->CB_ModbusTCPSlave_En_GAT->setText(Text(strings, Str_Gateway));
-    ui->CB_ModbusTCPSlave_En_GAT->setToolTip(Text(strings, Str_Hint_Gateway));
+    Set_Caption_And_Hint(ui->CB_ModbusTCPSlave_En_GAT, strings, Str_Gateway, Str_Hint_Gateway);
     ui->L_ModbusTCPSlave_Port->setText(Text(strings, Str_Port));
-    ui->CB_Modbus_TCP_Slave_MapDMX->setText(Text(strings, Str_Map));
-    ui->CB_Modbus_TCP_Slave_MapDMX->setToolTip(Text(strings, Str_Hint_Map));
+    Set_Caption_And_Hint(ui->CB_Modbus_TCP_Slave_MapDMX, strings, Str_Map, Str_Hint_Map);
     Refresh_Marks(); // the edits' hints, or their check's message while they fail it
 }
 

@@ -50,10 +50,8 @@ void TFNew_Project::Set_Lang() {
     ui->L_SW_Desc->setText(Text(strings, Str_Title));
     ui->Label1->setText(Text(strings, Str_Name));
     ui->E_New_Proj->setToolTip(Text(strings, Str_Hint_Name));
-    ui->Btn_OK->setText(Text(strings, Str_OK));
-    ui->Btn_OK->setToolTip(Text(strings, Str_Hint_OK));
-    ui->Btn_Cancel->setText(Text(strings, Str_Cancel));
-    ui->Btn_Cancel->setToolTip(Text(strings, Str_Hint_Cancel));
+    Set_Caption_And_Hint(ui->Btn_OK, strings, Str_OK, Str_Hint_OK);
+    Set_Caption_And_Hint(ui->Btn_Cancel, strings, Str_Cancel, Str_Hint_Cancel);
 }
 
 void TFNew_Project::FormShow() {

@@ -45,10 +45,8 @@ void TFOpenConf::Set_Lang() {
     ui->L_SW_Desc->setText(Text(strings, Str_Title));
     ui->Label1->setText(Text(strings, Str_List));
     ui->ListBox1->setToolTip(Text(strings, Str_Hint_List));
-    ui->Btn_OK->setText(Text(strings, Str_OK));
-    ui->Btn_OK->setToolTip(Text(strings, Str_Hint_OK));
-    ui->Btn_Cancel->setText(Text(strings, Str_Cancel));
-    ui->Btn_Cancel->setToolTip(Text(strings, Str_Hint_Cancel));
+    Set_Caption_And_Hint(ui->Btn_OK, strings, Str_OK, Str_Hint_OK);
+    Set_Caption_And_Hint(ui->Btn_Cancel, strings, Str_Cancel, Str_Hint_Cancel);
 }
 
 void TFOpenConf::Load_Existing_Configuration() {
