@@ -1,5 +1,7 @@
 #include "TextConv.h"
 
+#include <algorithm>
+
 #include <charconv>
 
 namespace ordinor {
@@ -35,6 +37,16 @@ int Text_To_Int(std::string_view text, int fallback) {
     if (error != std::errc() || ptr != end)
         return fallback;
     return value;
+}
+
+char Lower_Ascii(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+bool Equal_Ignoring_Ascii_Case(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return Lower_Ascii(x) == Lower_Ascii(y);
+           });
 }
 
 } // namespace ordinor

@@ -56,11 +56,6 @@ private:
     csv_parser Parser{};
 };
 
-bool Equal_Ignoring_Ascii_Case(std::string_view a, std::string_view b) {
-    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-    return std::ranges::equal(a, b, [&](char x, char y) { return lower(x) == lower(y); });
-}
-
 bool Is_Header(const std::vector<std::string>& fields) {
     if (fields.size() != Column_Names.size())
         return false;

@@ -138,14 +138,7 @@ std::string Windows1252_To_Utf8(std::string_view bytes) {
 }
 
 bool Starts_With_Ignoring_Ascii_Case(std::string_view text, std::string_view prefix) {
-    if (text.size() < prefix.size())
-        return false;
-    const auto fold = [](char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; };
-    for (size_t i = 0; i < prefix.size(); ++i) {
-        if (fold(text[i]) != fold(prefix[i]))
-            return false;
-    }
-    return true;
+    return text.size() >= prefix.size() && Equal_Ignoring_Ascii_Case(text.substr(0, prefix.size()), prefix);
 }
 
 struct EntryLine {

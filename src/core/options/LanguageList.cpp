@@ -1,6 +1,7 @@
 #include "LanguageList.h"
 
 #include "core/common/PlainName.h"
+#include "core/common/TextConv.h"
 
 #include <algorithm>
 #include <sys/stat.h>
@@ -13,10 +14,6 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr std::string_view Extension = ".lng";
-
-char Lower_Ascii(char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
 
 bool Less_Ignoring_Case(const std::string& a, const std::string& b) {
     return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(),

@@ -8,16 +8,6 @@
 
 namespace ordinor {
 
-namespace {
-
-std::string Upper_Ascii(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; });
-    return text;
-}
-
-} // namespace
-
 int Conv_Version(std::string_view Ver_str) {
     const std::size_t blank = Ver_str.find(' ');
     const std::string version =
@@ -34,7 +24,7 @@ int Conv_Version(std::string_view Ver_str) {
 
 bool Is_Newer_Version(std::string_view reply, std::string_view own) {
     const std::string trimmed = Trim_Text(reply);
-    if (trimmed.empty() || Upper_Ascii(trimmed) == "VER. 0.000")
+    if (trimmed.empty() || Equal_Ignoring_Ascii_Case(trimmed, "VER. 0.000"))
         return false;
     const int own_number = Conv_Version(own);
     const int service_number = Conv_Version(trimmed);

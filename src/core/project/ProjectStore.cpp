@@ -2,6 +2,7 @@
 
 #include "core/app/AppFolders.h"
 #include "core/common/PlainName.h"
+#include "core/common/TextConv.h"
 
 #include <algorithm>
 
@@ -39,11 +40,8 @@ std::vector<std::string> List_Projects(const fs::path& projects_folder) {
 }
 
 int Search_Open_Conf(const std::vector<std::string>& names, const std::string& name) {
-    auto fold = [](unsigned char c) { return (c >= 'a' && c <= 'z') ? c - 'a' + 'A' : c; };
-    auto same = [&](const std::string& candidate) {
-        return std::ranges::equal(candidate, name, [&](char a, char b) { return fold(a) == fold(b); });
-    };
-    auto found = std::ranges::find_if(names, same);
+    auto found = std::ranges::find_if(
+        names, [&](const std::string& candidate) { return Equal_Ignoring_Ascii_Case(candidate, name); });
     return found == names.end() ? -1 : static_cast<int>(found - names.begin());
 }
 
