@@ -58,7 +58,8 @@ private:
     bool committed_ = false;
 };
 
-// umask can only be read by setting it; the program has one thread, so nothing sees the moment between.
+// umask can only be read by setting it; only the window thread creates files, so nothing sees the moment
+// between.
 mode_t Current_Umask() {
     mode_t mask = ::umask(0);
     ::umask(mask);
@@ -275,8 +276,7 @@ void Keep_Damaged_File(const fs::path& file) {
         return; // the save refuses a folder in the file's place by itself
     fs::path bad = file;
     bad += ".bad";
-    const Target kept = Check_Target(bad);
-    (void)kept;
+    Check_Target(bad); // a folder or read-only file of that name stops the save
     if (!S_ISREG(status.st_mode)) {
         // A link, FIFO or device is kept as it stands: copying would read what it leads to.
         if (::rename(file.c_str(), bad.c_str()) != 0)
