@@ -1,6 +1,5 @@
 #include "LanguageList.h"
 
-#include "core/common/PlainName.h"
 #include "core/common/TextConv.h"
 #include "core/lang/LanguageFile.h"
 
