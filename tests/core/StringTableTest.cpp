@@ -34,8 +34,9 @@ TEST(StringTableTest, DefaultsFillEveryIndex) {
         if (table[index] != " ")
             ++own_texts;
     }
-    // The 147 shown texts of the original table and the entries we added (27 to 29, 513 to 530, 838 to 840).
-    EXPECT_EQ(own_texts, 171);
+    // The 147 shown texts of the original table and the entries we added (27 to 29, 80, 513 to 530,
+    // 838 to 840).
+    EXPECT_EQ(own_texts, 172);
 }
 
 TEST(StringTableTest, DefaultTextsKeepTheirBlanks) {

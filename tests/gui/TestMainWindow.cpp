@@ -13,6 +13,8 @@
 #include "support/TempFolder.h"
 
 #include <QApplication>
+#include <QDialog>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -72,6 +74,31 @@ class TestMainWindow : public QObject {
     };
 
 private slots:
+    // At the first paint only the first window's libraries are in the process: the version check's HTTP
+    // library waits for its first request. The dialogs follow right after that paint, once each and in
+    // start-up order.
+    void theFirstPaintNeedsNoHttpLibraryAndTheDialogsFollow() {
+        Program program;
+        program.Start();
+        QVERIFY(program.Window->findChildren<QDialog*>().isEmpty());
+        program.Window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(program.Window.get()));
+        QFile maps("/proc/self/maps");
+        QVERIFY(maps.open(QIODevice::ReadOnly));
+        const QByteArray mapped = maps.readAll();
+        QVERIFY2(!mapped.contains("libcurl"), "libcurl is loaded at start-up");
+        QVERIFY(mapped.contains("libQt6Widgets"));
+
+        QTRY_COMPARE(program.Window->findChildren<QDialog*>(Qt::FindDirectChildrenOnly).size(), 7);
+        QStringList order;
+        for (const QDialog* dialog : program.Window->findChildren<QDialog*>(Qt::FindDirectChildrenOnly))
+            order << dialog->metaObject()->className();
+        QCOMPARE(order, QStringList({"ordinor::TFNew_Project", "ordinor::TFOpenConf", "ordinor::TFAbout",
+                                     "ordinor::TFSoftOptions", "ordinor::TFDMXDefVal", "ordinor::TFBoot",
+                                     "ordinor::TFParGen2"}));
+        QCOMPARE(program.Window->About(), program.Window->findChild<TFAbout*>());
+    }
+
     void freshStartShowsNoConfigurationAndRefusesTheEditors() {
         MessageRecorder messages;
         Program program;

@@ -221,6 +221,10 @@ private slots:
             {{true, 200, "VER. 1.001", ""}, "New Version Available. Click Here for more Details", true},
             {{true, 200, "VER. 1.000", ""}, "No Update Available", false},
             {{false, 0, "", "Connection refused"}, "No Update Available", false},
+            {{false, 0, "", "libcurl.so.4: cannot open shared object file", true},
+             "Error! The HTTP library could not be loaded, so no update check can be made: "
+             "libcurl.so.4: cannot open shared object file",
+             false},
         };
         for (const Case& c : cases) {
             Program program;

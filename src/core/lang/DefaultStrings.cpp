@@ -44,6 +44,7 @@ constexpr std::array default_texts = std::to_array<DefaultText>({
     {28, "Warning! The program folder cannot be written, so settings and projects cannot be saved there. "
          "Copy the program folder to a place you may write to: "},
     {29, "The configurator already runs from this folder, so it is not started a second time: "},
+    {80, "Error! The HTTP library could not be loaded, so no update check can be made: "},
     // New project dialog
     {100, "Create New Configuration"},
     {101, "Create New Configuration"},

@@ -26,6 +26,7 @@
 #include "ui_UOrdinoreFirmWare.h"
 
 #include <QCloseEvent>
+#include <QEvent>
 #include <QTimer>
 
 namespace ordinor {
@@ -84,7 +85,6 @@ TFOrdinoreFirmWare::TFOrdinoreFirmWare(const AppFolders& folders, LinkOpener& li
       http_(own_http_.get()), version_check_(std::make_unique<BackgroundVersionCheck>()) {
     ui->setupUi(this);
     FormCreate(folders);
-    Create_Dialogs();
 }
 
 TFOrdinoreFirmWare::~TFOrdinoreFirmWare() = default;
@@ -159,8 +159,11 @@ void TFOrdinoreFirmWare::Arrange_Controls() {
         connect(button, &QPushButton::clicked, this, [this, button] { Btn_Click(button); });
 }
 
-// In start-up order; each dialog applies the language already loaded.
+// In start-up order; each dialog applies the language already loaded. Their creation has no effect
+// outside them (no file, no message), so making them after the first paint changes nothing a user sees.
 void TFOrdinoreFirmWare::Create_Dialogs() {
+    if (new_project_ != nullptr)
+        return;
     new_project_ = new TFNew_Project(state_, this);
     open_conf_ = new TFOpenConf(state_, this);
     about_ = new TFAbout(state_.Strings, links_, this);
@@ -169,6 +172,43 @@ void TFOrdinoreFirmWare::Create_Dialogs() {
     dmx_def_val_ = new TFDMXDefVal(state_, this);
     boot_ = new TFBoot(state_, *echo_, *programs_, *clock_, this);
     par_gen2_ = new TFParGen2(state_, this);
+}
+
+bool TFOrdinoreFirmWare::event(QEvent* event) {
+    const bool handled = QWidget::event(event);
+    // Queued, so that this paint reaches the screen first.
+    if (event->type() == QEvent::Paint && new_project_ == nullptr)
+        QTimer::singleShot(0, this, [this] { Create_Dialogs(); });
+    return handled;
+}
+
+TFAbout* TFOrdinoreFirmWare::About() {
+    Create_Dialogs();
+    return about_;
+}
+TFNew_Project* TFOrdinoreFirmWare::New_Project() {
+    Create_Dialogs();
+    return new_project_;
+}
+TFOpenConf* TFOrdinoreFirmWare::Open_Conf() {
+    Create_Dialogs();
+    return open_conf_;
+}
+TFParGen2* TFOrdinoreFirmWare::ParGen2() {
+    Create_Dialogs();
+    return par_gen2_;
+}
+TFDMXDefVal* TFOrdinoreFirmWare::DMX_Def_Val() {
+    Create_Dialogs();
+    return dmx_def_val_;
+}
+TFBoot* TFOrdinoreFirmWare::Boot() {
+    Create_Dialogs();
+    return boot_;
+}
+TFSoftOptions* TFOrdinoreFirmWare::Soft_Options() {
+    Create_Dialogs();
+    return soft_options_;
 }
 
 // The notice takes the room between the software code and the first picture button; placed from the
@@ -216,6 +256,9 @@ void TFOrdinoreFirmWare::Set_Lang() {
 
 void TFOrdinoreFirmWare::Change_Language() {
     Set_Lang();
+    // Dialogs not made yet take the new texts when they are.
+    if (new_project_ == nullptr)
+        return;
     new_project_->Set_Lang();
     open_conf_->Set_Lang();
     soft_options_->Set_Lang();
@@ -237,7 +280,7 @@ void TFOrdinoreFirmWare::Btn_Click(QPushButton* button) {
         return;
     }
     if (button == ui->Btn_Info) {
-        about_->exec();
+        About()->exec();
         return;
     }
     if (button == ui->Btn_Opz) {
@@ -251,11 +294,11 @@ void TFOrdinoreFirmWare::Btn_Click(QPushButton* button) {
     }
     if (button == ui->Btn_Prm_Gen) {
         // However it ends, ParGen.xml is either the one saved or untouched.
-        par_gen2_->exec();
+        ParGen2()->exec();
         return;
     }
     if (button == ui->Btn_DMX_Default) {
-        dmx_def_val_->exec();
+        DMX_Def_Val()->exec();
         return;
     }
     if (button == ui->Btn_CreateBin)
@@ -272,20 +315,22 @@ void TFOrdinoreFirmWare::Update_Device() {
         Report_Error(this, error);
         return;
     }
-    boot_->Form_Type = 1;
-    boot_->exec();
+    TFBoot* boot = Boot();
+    boot->Form_Type = 1;
+    boot->exec();
 }
 
 void TFOrdinoreFirmWare::Create_New_Project() {
     // On OK the dialog has already made the new project active.
-    if (new_project_->exec() == QDialog::Accepted)
+    if (New_Project()->exec() == QDialog::Accepted)
         Show_Active_Configuration();
 }
 
 void TFOrdinoreFirmWare::Open_Project() {
-    if (open_conf_->exec() != QDialog::Accepted)
+    TFOpenConf* open_conf = Open_Conf();
+    if (open_conf->exec() != QDialog::Accepted)
         return;
-    state_.Project.Activate(state_.Folders, open_conf_->Name_Conf);
+    state_.Project.Activate(state_.Folders, open_conf->Name_Conf);
     Show_Active_Configuration();
 }
 
@@ -294,7 +339,7 @@ void TFOrdinoreFirmWare::L_VeltraneClick() {
 }
 
 void TFOrdinoreFirmWare::Show_Options() {
-    if (soft_options_->exec() != QDialog::Accepted)
+    if (Soft_Options()->exec() != QDialog::Accepted)
         return;
     Save_Setting();
     Switch_Timer_Update();
@@ -336,7 +381,9 @@ void TFOrdinoreFirmWare::LL_UpdateLinkClick(const QString& link) {
 
 void TFOrdinoreFirmWare::Set_Http_Client(HttpClient& http) {
     http_ = &http;
-    soft_options_->Set_Http_Client(http);
+    // A dialog made later takes it from here.
+    if (soft_options_ != nullptr)
+        soft_options_->Set_Http_Client(http);
 }
 
 void TFOrdinoreFirmWare::Save_Setting() {

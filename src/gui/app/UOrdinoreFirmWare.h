@@ -28,7 +28,8 @@ class TFSoftOptions;
 class BackgroundVersionCheck;
 
 // The home screen: the product title, the active configuration and the numbered workflow steps. It owns
-// the state every dialog reads and creates the dialogs once, after its own start-up.
+// the state every dialog reads and creates the dialogs once, after its own start-up: right after its
+// first paint, so that the window shows without waiting for them, or earlier when anything needs one.
 class TFOrdinoreFirmWare : public QWidget {
     Q_OBJECT
 public:
@@ -37,13 +38,14 @@ public:
 
     SharedState& State() { return state_; }
     QTimer* Timer_Update() const { return timer_update_; }
-    TFAbout* About() const { return about_; }
-    TFNew_Project* New_Project() const { return new_project_; }
-    TFOpenConf* Open_Conf() const { return open_conf_; }
-    TFParGen2* ParGen2() const { return par_gen2_; }
-    TFDMXDefVal* DMX_Def_Val() const { return dmx_def_val_; }
-    TFBoot* Boot() const { return boot_; }
-    TFSoftOptions* Soft_Options() const { return soft_options_; }
+    // Each dialog through these, which create all of them first if that has not happened yet.
+    TFAbout* About();
+    TFNew_Project* New_Project();
+    TFOpenConf* Open_Conf();
+    TFParGen2* ParGen2();
+    TFDMXDefVal* DMX_Def_Val();
+    TFBoot* Boot();
+    TFSoftOptions* Soft_Options();
     // The client the version checks use from now on (tests hand in a fake).
     void Set_Http_Client(HttpClient& http);
 
@@ -66,6 +68,7 @@ public:
     void LL_UpdateLinkClick(const QString& link);
 
 protected:
+    bool event(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:
@@ -74,6 +77,7 @@ private:
     // Writes the settings file; a failure is reported.
     void Save_Setting();
     void Switch_Timer_Update();
+    // All dialogs in start-up order, once; later calls do nothing.
     void Create_Dialogs();
     void Arrange_Controls();
     void Place_Update_Notice();
