@@ -232,6 +232,21 @@ private slots:
         }
     }
 
+    // A value typed into a cell whose editor is still open is an edit too, also for the close box.
+    void theCloseBoxAsksAboutACellStillBeingTyped() {
+        MessageRecorder messages;
+        Program program;
+        program.Open();
+        program.Grid()->setCurrentIndex(program.Grid()->model()->index(6, 1));
+        program.Type("9");
+        QVERIFY(QApplication::focusWidget() != program.Grid());
+        program.Dialog->close();
+        QCOMPARE(messages.Shown().size(), size_t(1));
+        QCOMPARE(messages.Shown()[0].Text, QString("Discard the changes?"));
+        QVERIFY(program.Dialog->isVisible());
+        QCOMPARE(program.Cell(6, 1), QString("9"));
+    }
+
     void redoByCtrlYAndByCtrlShiftZ() {
         for (const QKeyCombination redo : {Qt::CTRL | Qt::Key_Y, Qt::CTRL | Qt::SHIFT | Qt::Key_Z}) {
             Program program;

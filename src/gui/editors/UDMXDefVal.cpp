@@ -15,6 +15,7 @@
 #include "ui_UDMXDefVal.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QHeaderView>
@@ -220,6 +221,11 @@ bool TFDMXDefVal::Changed() const {
 }
 
 void TFDMXDefVal::reject() {
+    // A cell still being typed into counts too: taking the focus from its editor commits it, as a
+    // click on Cancel does by itself.
+    QTableView* grid = ui->ACG_DMX_Def_Val;
+    if (QWidget* focus = QApplication::focusWidget(); focus && focus != grid && grid->isAncestorOf(focus))
+        grid->setFocus();
     if (Changed() && !Messages::Ask_Yes_No(this, Text(state_.Strings, Str_Discard_Changes)))
         return;
     QDialog::reject();
