@@ -1,3 +1,4 @@
+#include "core/lang/LanguageFile.h"
 #include "core/project/ProjectStore.h"
 #include "core/update/EchoCheck.h"
 #include "core/update/ProgramRunner.h"
@@ -353,6 +354,32 @@ private slots:
         QVERIFY(program.Label("L_Ping_Status")->text().isEmpty());
         QCOMPARE(messages.Shown().size(), size_t(1));
         QCOMPARE(messages.Shown()[0].Text, QString("Device Not Found!\nAddress: 10.0.0.7"));
+    }
+
+    // The longest address in every shipped language: the status line shows whole.
+    void theCheckingLineFitsInEveryLanguage() {
+        for (const auto& entry : fs::directory_iterator(fs::path(ORDINOR_DATA_DIR) / "LANGUAGE")) {
+            if (entry.path().extension() != ".lng")
+                continue;
+            MessageRecorder messages;
+            Program program;
+            std::string language = entry.path().stem().string();
+            Load_Language(program.State().Strings, language, entry.path().parent_path());
+            program.Open();
+            program.Set_Boxes({"255", "255", "255", "255"});
+            QLabel* line = program.Label("L_Ping_Status");
+            bool seen = false;
+            program.Echo.while_waiting = [&] {
+                seen = true;
+                QVERIFY2(line->text().contains("255.255.255.255"), qPrintable(line->text()));
+                const bool wide_enough = line->wordWrap() || line->sizeHint().width() <= line->width();
+                const int needed =
+                    line->wordWrap() ? line->heightForWidth(line->width()) : line->sizeHint().height();
+                QVERIFY2(wide_enough && needed <= line->height(), qPrintable(line->text()));
+            };
+            QTest::mouseClick(program.Update(), Qt::LeftButton);
+            QVERIFY2(seen, language.c_str());
+        }
     }
 
     void updateDeviceCompilesThenOpensTheDialog() {
