@@ -11,6 +11,7 @@
 
 #include <QClipboard>
 #include <QHeaderView>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTableView>
 #include <QTimer>
@@ -245,6 +246,28 @@ private slots:
         QCOMPARE(messages.Shown()[0].Text, QString("Discard the changes?"));
         QVERIFY(program.Dialog->isVisible());
         QCOMPARE(program.Cell(6, 1), QString("9"));
+    }
+
+    // The real question box: Enter means No, so a stray key press never throws the edits away.
+    void enterInTheDiscardQuestionKeepsTheEdits() {
+        Program program;
+        program.Open();
+        program.Dialog->Model()->setData(program.Grid()->model()->index(1, 1), "12", Qt::EditRole);
+        QString asked;
+        bool no_is_default = false;
+        QTimer::singleShot(0, program.Dialog, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            QVERIFY(box);
+            asked = box->text();
+            no_is_default = box->defaultButton() == box->button(QMessageBox::No);
+            QTest::keyClick(box, Qt::Key_Return);
+        });
+        QTest::mouseClick(program.Dialog->findChild<QPushButton*>("Btn_Cancel"), Qt::LeftButton);
+        QCOMPARE(asked, QString("Discard the changes?"));
+        QVERIFY(no_is_default);
+        QVERIFY(program.Dialog->isVisible());
+        QCOMPARE(program.Cell(1, 1), QString("12"));
+        program.Dialog->done(QDialog::Rejected);
     }
 
     void redoByCtrlYAndByCtrlShiftZ() {

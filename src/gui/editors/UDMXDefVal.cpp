@@ -226,7 +226,7 @@ void TFDMXDefVal::reject() {
     QTableView* grid = ui->ACG_DMX_Def_Val;
     if (QWidget* focus = QApplication::focusWidget(); focus && focus != grid && grid->isAncestorOf(focus))
         grid->setFocus();
-    if (Changed() && !Messages::Ask_Yes_No(this, Text(state_.Strings, Str_Discard_Changes)))
+    if (Changed() && !Messages::Ask_Yes_No_Default_No(this, Text(state_.Strings, Str_Discard_Changes)))
         return;
     QDialog::reject();
 }

@@ -213,7 +213,7 @@ bool TFParGen2::Changed() const {
 }
 
 void TFParGen2::reject() {
-    if (Changed() && !Messages::Ask_Yes_No(this, Text(state_.Strings, Str_Discard_Changes)))
+    if (Changed() && !Messages::Ask_Yes_No_Default_No(this, Text(state_.Strings, Str_Discard_Changes)))
         return;
     QDialog::reject();
 }
