@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(g++ cmake ninja-build pkg-config qt6-base-dev qt6-svg-dev qt6-qpa-plugins libpugixml-dev
-          libcsv-dev nlohmann-json3-dev libcurl4-openssl-dev fonts-dejavu-core)
+          libcsv-dev nlohmann-json3-dev libcurl4-openssl-dev fonts-dejavu-core qt6-translations-l10n)
 if [ "${1:-}" = "--tests" ]; then
   packages+=(googletest libgtest-dev libbenchmark-dev)
 fi

@@ -81,6 +81,38 @@ TEST(DmxReader, RowsFollowTheChannelCount) {
     EXPECT_EQ(Read_Dmx_Defaults(folder.Path() / "missing.xml", 3), Blank_Dmx_Rows(3));
 }
 
+TEST(DmxReader, CountsWhatASaveWouldRemove) {
+    struct Case {
+        std::string File;
+        int Count;
+        int Rows_Beyond;
+        int Mnemonics_Beyond;
+    };
+    const Case cases[] = {
+        {Numbered_File(512), 24, 488, 488},
+        {Numbered_File(512), 512, 0, 0},
+        {Numbered_File(10), 100, 0, 0},
+        {Numbered_File(3), 0, 3, 3},
+        // Every child node is a row, a comment or a row without a mnemonic included.
+        {"<R><Row Default_Value=\"1\"/><Row Default_Value=\"2\" Mnemonic=\"\"/><!--c-->"
+         "<Row Mnemonic=\"Haze\"/></R>",
+         1, 3, 1},
+    };
+    for (const Case& c : cases) {
+        TempFolder folder;
+        const fs::path file = folder.Write("DMX_Default_Values.xml", c.File);
+        const DmxTableFile table = Read_Dmx_Table(file, c.Count);
+        EXPECT_EQ(table.Rows, Read_Dmx_Defaults(file, c.Count));
+        EXPECT_EQ(table.Rows_Beyond_Count, c.Rows_Beyond) << c.Count << ": " << c.File.substr(0, 60);
+        EXPECT_EQ(table.Mnemonics_Beyond_Count, c.Mnemonics_Beyond)
+            << c.Count << ": " << c.File.substr(0, 60);
+    }
+    TempFolder folder;
+    const DmxTableFile none = Read_Dmx_Table(folder.Path() / "missing.xml", 4);
+    EXPECT_EQ(none.Rows, Blank_Dmx_Rows(4));
+    EXPECT_EQ(none.Rows_Beyond_Count, 0);
+}
+
 TEST(DmxReader, EachChildNodeIsOneRow) {
     TempFolder folder;
     const fs::path file = folder.Write("DMX_Default_Values.xml",
@@ -141,6 +173,19 @@ TEST(DmxChecks, FirstRowOutOfRange) {
             rows.push_back({value, "x"});
         EXPECT_EQ(Controllo_dati(rows), c.Expected) << ::testing::PrintToString(c.Values);
     }
+}
+
+// The grid marks a cell with the same check that OK runs, so the two can never disagree.
+TEST(DmxChecks, OneCellCheckForTheGridAndOK) {
+    for (const char* value : {"0", "255", "007", "+5", "-1", "256", "", "abc", " 5", "5 ", "1e2", "0x10"}) {
+        const bool passes = Is_Valid_Default_Value(value);
+        EXPECT_EQ(Controllo_dati({{value, ""}}).has_value(), !passes) << '"' << value << '"';
+    }
+    EXPECT_TRUE(Is_Valid_Default_Value("0"));
+    EXPECT_TRUE(Is_Valid_Default_Value("255"));
+    EXPECT_FALSE(Is_Valid_Default_Value("256"));
+    EXPECT_FALSE(Is_Valid_Default_Value("-1"));
+    EXPECT_FALSE(Is_Valid_Default_Value("abc"));
 }
 
 TEST(DmxWriter, WritesTheFixtureByteForByte) {

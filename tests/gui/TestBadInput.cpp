@@ -144,7 +144,9 @@ private slots:
                 dialog->Btn_OKClick();
                 const QString what = QString(field.Edit) + " \"" + text.left(20) + "\"";
                 if (accepted) {
-                    QVERIFY2(messages.Shown().empty(), qPrintable(what));
+                    // A gateway outside the new subnet is only warned about.
+                    for (const ShownMessage& shown : messages.Shown())
+                        QVERIFY2(shown.Kind == MessageKind::Warning, qPrintable(what + ": " + shown.Text));
                     QVERIFY2(fs::exists(program.Project().ParGen_File), qPrintable(what));
                     continue;
                 }
@@ -153,7 +155,7 @@ private slots:
                          qPrintable(what + ": " + messages.Shown()[0].Text));
                 QVERIFY2(!fs::exists(program.Project().ParGen_File), qPrintable(what));
                 QVERIFY(dialog->isVisible());
-                dialog->reject();
+                dialog->done(QDialog::Rejected); // closed, the edits dropped unasked
             }
         }
     }
@@ -185,7 +187,7 @@ private slots:
             QCOMPARE(messages.Shown()[0].Text,
                      QString("Error row 100!! Default Value must be between 0 and 255"));
             QVERIFY2(!fs::exists(program.Project().DMX_Default_File), qPrintable(what));
-            dialog->reject();
+            dialog->done(QDialog::Rejected); // closed, the edits dropped unasked
         }
     }
 
@@ -269,7 +271,12 @@ private slots:
                     continue;
                 }
                 QCOMPARE(messages.Shown().size(), size_t(1));
-                QVERIFY2(messages.Shown()[0].Text == "Error!!! Check the Ip Address", qPrintable(what));
+                QStringList boxes;
+                for (int other = 1; other <= 4; ++other)
+                    boxes << dialog->findChild<QLineEdit*>(QString("E_IP%1").arg(other))->text();
+                QVERIFY2(messages.Shown()[0].Text ==
+                             "Error!!! Check the Ip Address\nAddress: " + boxes.join('.'),
+                         qPrintable(what));
                 QVERIFY2(!fs::exists(parameter_file), qPrintable(what));
                 dialog->reject();
             }

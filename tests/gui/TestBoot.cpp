@@ -1,3 +1,4 @@
+#include "core/lang/LanguageFile.h"
 #include "core/project/ProjectStore.h"
 #include "core/update/EchoCheck.h"
 #include "core/update/ProgramRunner.h"
@@ -10,6 +11,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
@@ -34,17 +36,21 @@ class FakeEcho final : public EchoClient {
 public:
     explicit FakeEcho(FakeClock& clock) : clock_(clock) {}
     std::size_t Echo(const std::string& host, std::string_view, int timeout_ms,
-                     const std::function<void()>&) override {
+                     const std::function<void()>& keep_alive) override {
         hosts.push_back(host);
         if (error && hosts.size() >= fails_from)
             throw *error;
         clock_.now += reply > 0 ? 1 : timeout_ms;
+        keep_alive();
+        if (while_waiting)
+            while_waiting();
         return reply;
     }
     std::size_t reply = 20;
     std::optional<EchoError> error;
     std::size_t fails_from = 1;
     std::vector<std::string> hosts;
+    std::function<void()> while_waiting;
 
 private:
     FakeClock& clock_;
@@ -95,8 +101,14 @@ class TestBoot : public QObject {
             Dialog->Set_Services(Echo, Runner, Clock);
             Create_Project(Window->State().Folders, "Hall");
             Window->State().Project.Activate(Window->State().Folders, "Hall");
+            // The maker's files, which a real program folder has beside the program.
+            Folder.Write(Utility().filename(), "utility");
+            Folder.Write(fs::path("MASTER") / Firmware().filename(), "image");
         }
         SharedState& State() const { return Window->State(); }
+        fs::path Utility() const { return Update_Utility_File(Folder.Path()); }
+        fs::path Firmware() const { return Firmware_Image_File(Folder.Path() / "MASTER"); }
+        QLabel* Label(const char* name) const { return Dialog->findChild<QLabel*>(name); }
         QLineEdit* Box(int i) const { return Dialog->findChild<QLineEdit*>(QString("E_IP%1").arg(i)); }
         QStringList Boxes() const { return {Box(1)->text(), Box(2)->text(), Box(3)->text(), Box(4)->text()}; }
         void Set_Boxes(const QStringList& texts) const {
@@ -194,20 +206,23 @@ private slots:
             std::size_t Requests; // an error ends the check at once: no request after it
         };
         const Case cases[] = {
-            {"silent device", 0, std::nullopt, 1, MessageKind::Warning, "Device Not Found!", 0},
+            {"silent device", 0, std::nullopt, 1, MessageKind::Warning,
+             "Device Not Found!\nAddress: 10.0.0.9", 0},
             {"unusable address", 20, EchoError("\"10.0.0.x\" is no IPv4 address"), 1, MessageKind::Error,
-             "Error!!! Check the Ip Address", 1},
+             "Error!!! Check the Ip Address\nAddress: 10.0.0.9", 1},
             // The system's reason is added, so a permission problem does not look like a wrong address.
             {"no echo socket", 20,
              EchoError("no socket", EchoFailure::No_Socket, "datagram socket: Operation not permitted"), 1,
              MessageKind::Error,
              "Error!!! Check the Ip Address\nNo echo request can be sent from this computer: datagram "
              "socket: "
-             "Operation not permitted",
+             "Operation not permitted\nAddress: 10.0.0.9",
              1},
             {"send refused after two silent requests", 0,
              EchoError("not sent", EchoFailure::Send_Failed, "Network is unreachable"), 3, MessageKind::Error,
-             "Error!!! Check the Ip Address\nThe echo request could not be sent: Network is unreachable", 3},
+             "Error!!! Check the Ip Address\nThe echo request could not be sent: Network is "
+             "unreachable\nAddress: 10.0.0.9",
+             3},
         };
         for (const Case& c : cases) {
             MessageRecorder messages;
@@ -279,6 +294,113 @@ private slots:
         QVERIFY(program.Dialog->isVisible());
         QVERIFY(program.Update()->isEnabled());
         QVERIFY(!QApplication::overrideCursor());
+    }
+
+    // Said when the dialog opens, not after the echo check: Execute waits until the file is there.
+    void aMissingUtilityOrFirmwareIsToldAtOnceAndKeepsExecuteDisabled() {
+        struct Case {
+            const char* Name;
+            bool Utility;
+            bool Firmware;
+            int Option;
+            const char* Missing; // "utility", "firmware" or nothing
+        };
+        const Case cases[] = {
+            {"all there", true, true, Firmware_And_Configuration, nullptr},
+            {"no utility", false, true, Configuration_Only, "utility"},
+            {"no utility nor firmware", false, false, Firmware_Only, "utility"},
+            {"no firmware, firmware", true, false, Firmware_Only, "firmware"},
+            {"no firmware, both", true, false, Firmware_And_Configuration, "firmware"},
+            {"no firmware, configuration only", true, false, Configuration_Only, nullptr},
+        };
+        for (const Case& c : cases) {
+            MessageRecorder messages;
+            Program program;
+            if (!c.Utility)
+                fs::remove(program.Utility());
+            if (!c.Firmware)
+                fs::remove(program.Firmware());
+            program.Dialog->Remembered_Option = c.Option;
+            program.Open();
+            QVERIFY2(messages.Shown().empty(), c.Name); // shown, never asked
+            QString label, reason = "Start the update of Device";
+            if (c.Missing) {
+                const bool utility = std::string(c.Missing) == "utility";
+                const fs::path file = utility ? program.Utility() : program.Firmware();
+                const QString what =
+                    utility ? "The update utility is missing: " : "The firmware image is missing: ";
+                label = what + QString::fromStdString(file.filename().string());
+                reason = what + QString::fromStdString(file.string());
+            }
+            QCOMPARE(program.Label("L_Missing_File")->text(), label);
+            QCOMPARE(program.Update()->isEnabled(), c.Missing == nullptr);
+            QCOMPARE(program.Update()->toolTip(), reason);
+            QTest::mouseClick(program.Update(), Qt::LeftButton);
+            QCOMPARE(program.Echo.hosts.empty(), c.Missing != nullptr);
+        }
+
+        // The firmware matters only to an option that writes it; a file put in place is seen.
+        Program program;
+        fs::remove(program.Firmware());
+        program.Open();
+        QVERIFY(!program.Update()->isEnabled());
+        program.Options()->setCurrentIndex(Configuration_Only);
+        QVERIFY(program.Update()->isEnabled());
+        QVERIFY(program.Label("L_Missing_File")->text().isEmpty());
+        program.Options()->setCurrentIndex(Firmware_Only);
+        QVERIFY(!program.Update()->isEnabled());
+        program.Folder.Write(fs::path("MASTER") / "Img812-V350.sim", "image");
+        program.Dialog->Refresh_Update_Files();
+        QVERIFY(program.Update()->isEnabled());
+    }
+
+    void theCheckShowsWhomItAsksAndForHowLong() {
+        MessageRecorder messages;
+        Program program;
+        program.Echo.reply = 0; // silent: the check takes its full five seconds
+        program.Open();
+        program.Set_Boxes({"10", "0", "0", "7"});
+        QStringList seen;
+        program.Echo.while_waiting = [&] {
+            const QString text = program.Label("L_Ping_Status")->text();
+            if (seen.isEmpty() || seen.back() != text)
+                seen << text;
+        };
+        QTest::mouseClick(program.Update(), Qt::LeftButton);
+        QVERIFY(seen.size() >= 5);
+        QCOMPARE(seen.front(), QString::fromUtf8("Checking 10.0.0.7\xE2\x80\xA6 0 s"));
+        QCOMPARE(seen[1], QString::fromUtf8("Checking 10.0.0.7\xE2\x80\xA6 1 s"));
+        QCOMPARE(seen.back(), QString::fromUtf8("Checking 10.0.0.7\xE2\x80\xA6 5 s"));
+        // Once it is over the line is cleared, and the message names the address.
+        QVERIFY(program.Label("L_Ping_Status")->text().isEmpty());
+        QCOMPARE(messages.Shown().size(), size_t(1));
+        QCOMPARE(messages.Shown()[0].Text, QString("Device Not Found!\nAddress: 10.0.0.7"));
+    }
+
+    // The longest address in every shipped language: the status line shows whole.
+    void theCheckingLineFitsInEveryLanguage() {
+        for (const auto& entry : fs::directory_iterator(fs::path(ORDINOR_DATA_DIR) / "LANGUAGE")) {
+            if (entry.path().extension() != ".lng")
+                continue;
+            MessageRecorder messages;
+            Program program;
+            std::string language = entry.path().stem().string();
+            Load_Language(program.State().Strings, language, entry.path().parent_path());
+            program.Open();
+            program.Set_Boxes({"255", "255", "255", "255"});
+            QLabel* line = program.Label("L_Ping_Status");
+            bool seen = false;
+            program.Echo.while_waiting = [&] {
+                seen = true;
+                QVERIFY2(line->text().contains("255.255.255.255"), qPrintable(line->text()));
+                const bool wide_enough = line->wordWrap() || line->sizeHint().width() <= line->width();
+                const int needed =
+                    line->wordWrap() ? line->heightForWidth(line->width()) : line->sizeHint().height();
+                QVERIFY2(wide_enough && needed <= line->height(), qPrintable(line->text()));
+            };
+            QTest::mouseClick(program.Update(), Qt::LeftButton);
+            QVERIFY2(seen, language.c_str());
+        }
     }
 
     void updateDeviceCompilesThenOpensTheDialog() {

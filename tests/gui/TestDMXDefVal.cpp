@@ -3,6 +3,7 @@
 #include "gui/GuiTestSupport.h"
 #include "gui/app/UOrdinoreFirmWare.h"
 #include "gui/common/FileDialogs.h"
+#include "gui/common/Look.h"
 #include "gui/common/Messages.h"
 #include "gui/editors/DmxTableModel.h"
 #include "gui/editors/UDMXDefVal.h"
@@ -10,6 +11,7 @@
 
 #include <QClipboard>
 #include <QHeaderView>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
 #include <QTableView>
@@ -90,7 +92,7 @@ class TestDMXDefVal : public QObject {
         void Type_And_Commit(const QString& text) const {
             Type(text);
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-            QApplication::processEvents();
+            QTest::qWait(100);
         }
         // Selects the rectangle of cells from (top, left) to (bottom, right), the first one current.
         void Select(int top, int left, int bottom, int right) const {
@@ -128,15 +130,33 @@ private slots:
             std::string Count;
             int Stored_Rows;
             int Expected_Rows;
+            QString Notice; // what is said on opening about stored rows OK will remove
         };
         const Case cases[] = {
-            {"24", 512, 24}, {"100", 10, 100}, {"600", 0, 600}, {"0", 5, 0}, {"70000", 0, 65535}};
+            {"24", 512, 24,
+             "The stored table holds 488 rows beyond channels 1 to 24, 488 of them with a mnemonic. OK will "
+             "remove them."},
+            {"100", 10, 100, ""},
+            {"600", 0, 600, ""},
+            {"0", 5, 0,
+             "The stored table holds 5 rows beyond channels 1 to 0, 5 of them with a mnemonic. OK will "
+             "remove them."},
+            {"70000", 0, 65535, ""},
+        };
         for (const Case& c : cases) {
+            MessageRecorder messages;
             Program program;
             program.Write(program.Project().ParGen_File, Pargen_With_Count(c.Count));
             program.Write(program.Project().DMX_Default_File, Numbered_File(c.Stored_Rows));
             program.Open();
             QCOMPARE(program.Grid()->model()->rowCount(), c.Expected_Rows);
+            if (c.Notice.isEmpty()) {
+                QVERIFY(messages.Shown().empty());
+            } else {
+                QCOMPARE(messages.Shown().size(), size_t(1));
+                QCOMPARE(messages.Shown()[0].Kind, MessageKind::Information);
+                QCOMPARE(messages.Shown()[0].Text, c.Notice);
+            }
             if (c.Expected_Rows > 0 && c.Stored_Rows > 0) {
                 QCOMPARE(program.Cell(0, 1), QString("1"));
                 QCOMPARE(program.Cell(0, 2), QString("M1"));
@@ -149,6 +169,164 @@ private slots:
             QVERIFY(!program.Dialog->isVisible());
             QCOMPARE(Count_Rows(program.Saved()), c.Expected_Rows);
         }
+    }
+
+    // Told as the table opens, before any edit; rows without a mnemonic are not counted as such.
+    void storedRowsBeyondTheCountAreToldOnOpening() {
+        MessageRecorder messages;
+        Program program;
+        program.Write(program.Project().ParGen_File, Pargen_With_Count("2"));
+        program.Write(
+            program.Project().DMX_Default_File,
+            "<DMX_Default_Values><Row Default_Value=\"1\" Mnemonic=\"A\"/><Row Default_Value=\"2\"/>"
+            "<Row Default_Value=\"3\"/><Row Default_Value=\"4\" Mnemonic=\"\"/></DMX_Default_Values>");
+        bool untouched_when_told = false;
+        QTimer::singleShot(0, program.Dialog, [&] {
+            QTest::qWait(100);
+            untouched_when_told = !messages.Shown().empty() && program.Dialog->Undo_Stack()->count() == 0;
+            program.Dialog->reject();
+        });
+        QTest::mouseClick(program.Window->findChild<QPushButton*>("Btn_DMX_Default"), Qt::LeftButton);
+        QVERIFY(untouched_when_told);
+        QCOMPARE(messages.Shown().size(), size_t(1));
+        QCOMPARE(messages.Shown()[0].Text,
+                 QString("The stored table holds 2 rows beyond channels 1 to 2. OK will remove them."));
+    }
+
+    void escCancelAndTheCloseBoxAskBeforeDroppingEdits() {
+        const std::function<void(Program&)> ends[] = {
+            [](Program& p) { QTest::keyClick(p.Grid(), Qt::Key_Escape); },
+            [](Program& p) {
+                QTest::mouseClick(p.Dialog->findChild<QPushButton*>("Btn_Cancel"), Qt::LeftButton);
+            },
+            [](Program& p) { p.Dialog->close(); },
+        };
+        for (const auto& end : ends) {
+            MessageRecorder messages;
+            Program program;
+            // Nothing changed: closed at once.
+            program.Open();
+            end(program);
+            QVERIFY(!program.Dialog->isVisible());
+            QVERIFY(messages.Shown().empty());
+
+            // An edit undone again is no change.
+            program.Open();
+            program.Dialog->Model()->setData(program.Grid()->model()->index(4, 2), "Haze", Qt::EditRole);
+            program.Dialog->Undo_Stack()->undo();
+            end(program);
+            QVERIFY(!program.Dialog->isVisible());
+            QVERIFY(messages.Shown().empty());
+
+            // After an edit: asked; No keeps the dialog and the edit, Yes drops them.
+            program.Open();
+            program.Dialog->Model()->setData(program.Grid()->model()->index(4, 2), "Haze", Qt::EditRole);
+            end(program);
+            QCOMPARE(messages.Shown().size(), size_t(1));
+            QCOMPARE(messages.Shown()[0].Kind, MessageKind::Question);
+            QCOMPARE(messages.Shown()[0].Text, QString("Discard the changes?"));
+            QVERIFY(program.Dialog->isVisible());
+            QCOMPARE(program.Cell(4, 2), QString("Haze"));
+            messages.Set_Next_Answer(true);
+            end(program);
+            QVERIFY(!program.Dialog->isVisible());
+            QVERIFY(!fs::exists(program.Project().DMX_Default_File));
+        }
+    }
+
+    // A value typed into a cell whose editor is still open is an edit too, also for the close box.
+    void theCloseBoxAsksAboutACellStillBeingTyped() {
+        MessageRecorder messages;
+        Program program;
+        program.Open();
+        program.Grid()->setCurrentIndex(program.Grid()->model()->index(6, 1));
+        program.Type("9");
+        QVERIFY(QApplication::focusWidget() != program.Grid());
+        program.Dialog->close();
+        QCOMPARE(messages.Shown().size(), size_t(1));
+        QCOMPARE(messages.Shown()[0].Text, QString("Discard the changes?"));
+        QVERIFY(program.Dialog->isVisible());
+        QCOMPARE(program.Cell(6, 1), QString("9"));
+    }
+
+    // The real question box: Enter means No, so a stray key press never throws the edits away.
+    void enterInTheDiscardQuestionKeepsTheEdits() {
+        Program program;
+        program.Open();
+        program.Dialog->Model()->setData(program.Grid()->model()->index(1, 1), "12", Qt::EditRole);
+        QString asked;
+        bool no_is_default = false;
+        QTimer::singleShot(0, program.Dialog, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            QVERIFY(box);
+            asked = box->text();
+            no_is_default = box->defaultButton() == box->button(QMessageBox::No);
+            QTest::keyClick(box, Qt::Key_Return);
+        });
+        QTest::mouseClick(program.Dialog->findChild<QPushButton*>("Btn_Cancel"), Qt::LeftButton);
+        QCOMPARE(asked, QString("Discard the changes?"));
+        QVERIFY(no_is_default);
+        QVERIFY(program.Dialog->isVisible());
+        QCOMPARE(program.Cell(1, 1), QString("12"));
+        program.Dialog->done(QDialog::Rejected);
+    }
+
+    void redoByCtrlYAndByCtrlShiftZ() {
+        for (const QKeyCombination redo : {Qt::CTRL | Qt::Key_Y, Qt::CTRL | Qt::SHIFT | Qt::Key_Z}) {
+            Program program;
+            program.Open();
+            program.Dialog->Model()->setData(program.Grid()->model()->index(2, 1), "77", Qt::EditRole);
+            QTest::keyClick(program.Grid(), Qt::Key_Z, Qt::ControlModifier);
+            QCOMPARE(program.Cell(2, 1), QString("0"));
+            QTest::keyClick(program.Grid(), redo.key(), redo.keyboardModifiers());
+            QCOMPARE(program.Cell(2, 1), QString("77"));
+            program.Dialog->done(QDialog::Rejected);
+        }
+    }
+
+    // As Set Communication does: the red mark and the message while typing; OK's check stays the same.
+    void aValueOutOfRangeIsMarkedAsItIsTyped() {
+        MessageRecorder messages;
+        Program program;
+        program.Open();
+        QAbstractItemModel* model = program.Grid()->model();
+        const QModelIndex cell = model->index(2, 1);
+        program.Grid()->setCurrentIndex(cell);
+        program.Type_And_Commit("256");
+        QCOMPARE(program.Cell(2, 1), QString("256"));
+        QVERIFY(cell.data(DmxTableModel::Invalid_Role).toBool());
+        QCOMPARE(cell.data(Qt::ToolTipRole).toString(),
+                 QString("Error row 3!! Default Value must be between 0 and 255"));
+
+        // The mark is drawn: the cell's edge in the program's red.
+        program.Grid()->scrollTo(cell);
+        const QRect rect = program.Grid()->visualRect(cell);
+        const QImage image = program.Grid()->viewport()->grab().toImage();
+        const QPoint edge = rect.topLeft() + QPoint(1, rect.height() / 2);
+        const qreal ratio = image.devicePixelRatio();
+        QCOMPARE(image.pixelColor(QPoint(int(edge.x() * ratio), int(edge.y() * ratio))),
+                 Invalid_Mark_Colour());
+
+        const QModelIndex valid = model->index(3, 1);
+        QVERIFY(!valid.data(DmxTableModel::Invalid_Role).toBool());
+        QVERIFY(!valid.data(Qt::ToolTipRole).isValid());
+        const QImage clean = program.Grid()->viewport()->grab().toImage();
+        const QRect valid_rect = program.Grid()->visualRect(valid);
+        const QPoint valid_edge = valid_rect.topLeft() + QPoint(1, valid_rect.height() / 2);
+        QVERIFY(clean.pixelColor(QPoint(int(valid_edge.x() * ratio), int(valid_edge.y() * ratio))) !=
+                Invalid_Mark_Colour());
+
+        program.Grid()->setCurrentIndex(cell);
+        program.Type_And_Commit("7");
+        QVERIFY(!cell.data(DmxTableModel::Invalid_Role).toBool());
+        QVERIFY(!cell.data(Qt::ToolTipRole).isValid());
+
+        // OK's check is the same check, with the same message.
+        model->setData(model->index(5, 1), "x", Qt::EditRole);
+        QVERIFY(model->index(5, 1).data(DmxTableModel::Invalid_Role).toBool());
+        program.Ok();
+        QCOMPARE(messages.Shown().size(), size_t(1));
+        QCOMPARE(messages.Shown()[0].Text, model->index(5, 1).data(Qt::ToolTipRole).toString());
     }
 
     void okNamesTheFirstRowOutOfRangeAndWritesNothing() {
@@ -179,7 +357,7 @@ private slots:
             QVERIFY(program.Dialog->isVisible());
             QCOMPARE(program.Saved(), std::string("<DMX_Default_Values/>"));
             QCOMPARE(program.Grid()->currentIndex().row(), 26);
-            program.Dialog->reject();
+            program.Dialog->done(QDialog::Rejected); // closed, the edits dropped unasked
         }
     }
 
@@ -357,7 +535,7 @@ private slots:
         QVERIFY(program.Rows() == edited);
 
         // A new opening starts a new history.
-        program.Dialog->reject();
+        program.Dialog->done(QDialog::Rejected);
         program.Open();
         QCOMPARE(program.Dialog->Undo_Stack()->count(), 0);
     }

@@ -163,7 +163,7 @@ private slots:
                 QVERIFY2(program.Dialog->isVisible(), qPrintable(c.Text));
                 QCOMPARE(program.Text(c.Edit), c.Text);
                 QCOMPARE(program.Read_File(), std::string("<Untouched/>"));
-                program.Dialog->reject();
+                program.Dialog->done(QDialog::Rejected); // closed, the edits dropped unasked
             }
         }
     }
@@ -279,6 +279,8 @@ private slots:
     }
 
     void cancelThenReopenShowsTheFile() {
+        MessageRecorder messages;
+        messages.Set_Next_Answer(true); // discard
         Program program;
         program.Write_File("<Par_Gen><DMX_DMX>0</DMX_DMX><Modbus_TCP_Slave_Port>1502</Modbus_TCP_Slave_Port>"
                            "<Modbus_TCP_Slave_DMX_Map>1</Modbus_TCP_Slave_DMX_Map></Par_Gen>");
@@ -288,11 +290,104 @@ private slots:
         program.Box("CB_Modbus_TCP_Slave_MapDMX")->setChecked(false);
         QTest::mouseClick(program.Dialog->findChild<QPushButton*>("Btn_Cancel"), Qt::LeftButton);
         QVERIFY(!program.Dialog->isVisible());
+        QCOMPARE(messages.Shown().size(), size_t(1));
         program.Open();
         QCOMPARE(program.Text("E_ModbusTCPSlave_Port"), QString("1502"));
         QCOMPARE(program.Direction()->currentText(), QString("IN"));
         QVERIFY(program.Box("CB_Modbus_TCP_Slave_MapDMX")->isChecked());
         QCOMPARE(program.Text("E_DMX_ChannelNum"), QString("512"));
+    }
+
+    void cancelAfterAChangeAsksBeforeDiscardingIt() {
+        struct Case {
+            const char* Name;
+            std::function<void(Program&)> Change; // empty: none
+            bool Asked;
+        };
+        const Case cases[] = {
+            {"nothing changed", {}, false},
+            {"a text", [](Program& p) { p.Set("E_ModbusTCPSlave_Port", "1502"); }, true},
+            {"the direction", [](Program& p) { p.Direction()->setCurrentIndex(0); }, true},
+            {"a box", [](Program& p) { p.Box("CB_Modbus_TCP_Slave_MapDMX")->setChecked(true); }, true},
+            {"changed and changed back",
+             [](Program& p) {
+                 p.Set("E_DMX_ChannelNum", "24");
+                 p.Set("E_DMX_ChannelNum", "512");
+             },
+             false},
+        };
+        const auto cancel = [](Program& p) {
+            QTest::mouseClick(p.Dialog->findChild<QPushButton*>("Btn_Cancel"), Qt::LeftButton);
+        };
+        const auto close_box = [](Program& p) { p.Dialog->close(); };
+        for (const auto& end :
+             {std::function<void(Program&)>(cancel), std::function<void(Program&)>(close_box)}) {
+            for (const Case& c : cases) {
+                MessageRecorder messages;
+                Program program;
+                program.Open();
+                if (c.Change)
+                    c.Change(program);
+                end(program); // answered No
+                QCOMPARE(messages.Shown().size(), size_t(c.Asked ? 1 : 0));
+                QCOMPARE(program.Dialog->isVisible(), c.Asked);
+                if (!c.Asked)
+                    continue;
+                QCOMPARE(messages.Shown()[0].Kind, MessageKind::Question);
+                QCOMPARE(messages.Shown()[0].Text, QString("Discard the changes?"));
+                messages.Set_Next_Answer(true);
+                end(program);
+                QVERIFY2(!program.Dialog->isVisible(), c.Name);
+                QVERIFY(!fs::exists(program.File()));
+            }
+        }
+        // Esc still does nothing at all, changed or not.
+        MessageRecorder messages;
+        Program program;
+        program.Open();
+        program.Set("E_ModbusTCPSlave_Port", "1502");
+        QTest::keyClick(program.Edit("E_ModbusTCPSlave_Port"), Qt::Key_Escape);
+        QVERIFY(messages.Shown().empty());
+        QVERIFY(program.Dialog->isVisible());
+    }
+
+    // 10.0.0.7/255.255.255.0 cannot reach 192.168.1.1 directly: said while typing and at OK, yet saved.
+    void aGatewayOutsideTheSubnetIsMarkedAndWarnedButSaved() {
+        const QString why =
+            "Warning Modbus TCP Slave!! The Gateway is outside the subnet of the IP Address and SubNet Mask";
+        MessageRecorder messages;
+        Program program;
+        program.Open();
+        const QStringList address = {"10", "0", "0", "7"}, gateway = {"192", "168", "1", "1"};
+        for (int i = 0; i < 4; ++i) {
+            program.Set(Address[i], address[i]);
+            program.Set(Gateway[i], gateway[i]);
+        }
+        QLineEdit* octet = program.Edit(Gateway[2]);
+        QVERIFY2(octet->styleSheet().isEmpty(), "not while the gateway is off");
+        program.Box("CB_ModbusTCPSlave_En_GAT")->setChecked(true);
+        for (const char* name : Gateway) {
+            QCOMPARE(program.Edit(name)->toolTip(), why);
+            QVERIFY(!program.Edit(name)->styleSheet().isEmpty());
+        }
+        QVERIFY(program.Edit(Address[0])->styleSheet().isEmpty());
+
+        // Moving the address into the gateway's subnet clears the mark at once.
+        program.Set(Address[0], "192");
+        program.Set(Address[1], "168");
+        program.Set(Address[2], "1");
+        QCOMPARE(octet->toolTip(), QString("Insert Third byte of Default Gateway"));
+        QVERIFY(octet->styleSheet().isEmpty());
+        program.Set(Address[2], "0");
+        QCOMPARE(octet->toolTip(), why);
+
+        program.Ok();
+        QCOMPARE(messages.Shown().size(), size_t(1));
+        QCOMPARE(messages.Shown()[0].Kind, MessageKind::Warning);
+        QCOMPARE(messages.Shown()[0].Text, why);
+        QVERIFY(!program.Dialog->isVisible());
+        QVERIFY(program.Read_File().find("<Modbus_TCP_Slave_GAT1>192</Modbus_TCP_Slave_GAT1>") !=
+                std::string::npos);
     }
 
     void escapeAndEnterDoNotCloseTheDialog() {

@@ -6,8 +6,10 @@
 #include "support/TempFolder.h"
 
 #include <QCheckBox>
+#include <QFileDialog>
 #include <QImage>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPainter>
 #include <QPushButton>
 #include <QTabWidget>
@@ -198,10 +200,12 @@ private slots:
         QCOMPARE(messages.Shown().back().Text,
                  QString("Do you want to change the Language from Deutsch to Deutsch?"));
 
-        // Cancel: the texts stay, the setting keeps the earlier language.
+        // Cancel: the setting keeps the earlier language, and so do the windows again.
         program.Dialog->reject();
         QCOMPARE(program.Window->State().Settings.Language, std::string("English"));
-        QCOMPARE(program.Window->findChild<QPushButton*>("Btn_Prm_Gen")->text(), QString("Kommunikation"));
+        QCOMPARE(program.Window->findChild<QPushButton*>("Btn_Prm_Gen")->text(),
+                 QString("Set Communication"));
+        QCOMPARE(program.Find<QTabWidget>("PC_Options")->tabText(0), QString("Language"));
         program.Open();
         QCOMPARE(program.Label("L_Sel_Lang"), QString("Selected Language : English"));
 
@@ -209,6 +213,96 @@ private slots:
         program.Dialog->LangClick(1);
         QTest::mouseClick(program.Find<QPushButton>("Btn_OK"), Qt::LeftButton);
         QCOMPARE(program.Window->State().Settings.Language, std::string("Deutsch"));
+    }
+
+    // In Polish, English chosen and confirmed, then Cancel or the close box: Polish everywhere again.
+    void cancelShowsTheStoredLanguageAgain() {
+        const std::function<void(TFSoftOptions*)> ends[] = {
+            [](TFSoftOptions* d) {
+                QTest::mouseClick(d->findChild<QPushButton*>("Btn_Cancel"), Qt::LeftButton);
+            },
+            [](TFSoftOptions* d) { d->close(); },
+        };
+        for (const auto& end : ends) {
+            MessageRecorder messages;
+            Program program({"English", "Polski"});
+            program.Folder.Write("LANGUAGE/Polski.lng", "//VERSION 1.000\r\nSTR20 = Komunikacja\r\n");
+            program.Folder.Write("Ordinor.xml",
+                                 "<Conf_Settings><lastlang><language>Polski</language></lastlang>"
+                                 "</Conf_Settings>");
+            program.Window = std::make_unique<TFOrdinoreFirmWare>(
+                AppFolders::From_Folder(program.Folder.Path()), program.Links);
+            program.Window->Set_Http_Client(program.Http);
+            program.Dialog = program.Window->Soft_Options();
+            QPushButton* step = program.Window->findChild<QPushButton*>("Btn_Prm_Gen");
+            QCOMPARE(step->text(), QString("Komunikacja"));
+            program.Open();
+            messages.Set_Next_Answer(true);
+            program.Dialog->LangClick(1); // English
+            QCOMPARE(step->text(), QString("Set Communication"));
+            end(program.Dialog);
+            QVERIFY(!program.Dialog->isVisible());
+            QCOMPARE(step->text(), QString("Komunikacja"));
+            QCOMPARE(program.Window->State().Settings.Language, std::string("Polski"));
+            program.Open();
+            QCOMPARE(program.Label("L_Sel_Lang"), QString("Selected Language : Polski"));
+        }
+    }
+
+    // The buttons of a question and the file choosers are Qt's own: they follow the language too.
+    void qtsOwnTextsFollowTheLanguage() {
+        const auto yes_text = [] {
+            QMessageBox box(QMessageBox::Question, QString(), QString(), QMessageBox::Yes | QMessageBox::No);
+            return box.button(QMessageBox::Yes)->text();
+        };
+        const auto look_in_text = [] {
+            QFileDialog chooser;
+            chooser.setOption(QFileDialog::DontUseNativeDialog);
+            return chooser.findChild<QLabel*>("lookInLabel")->text();
+        };
+        const QString english_yes = yes_text(), english_look_in = look_in_text();
+        QCOMPARE(english_look_in, QString("Look in:"));
+
+        MessageRecorder messages;
+        Program program({"Deutsch", "English", "Polski"});
+        fs::create_directories(program.Folder.Path() / "LANGUAGE" / "qt");
+        for (const char* locale : {"de", "pl"}) {
+            const std::string name = std::string("qtbase_") + locale + ".qm";
+            fs::copy_file(fs::path(ORDINOR_QT_TRANSLATIONS_DIR) / name,
+                          program.Folder.Path() / "LANGUAGE" / "qt" / name);
+        }
+        program.Open();
+        messages.Set_Next_Answer(true);
+        program.Dialog->LangClick(1); // Deutsch
+        QCOMPARE(yes_text(), QString("&Ja"));
+        QCOMPARE(look_in_text(), QString("Suchen in:"));
+        messages.Set_Next_Answer(true);
+        program.Dialog->LangClick(3); // Polski
+        QCOMPARE(yes_text(), QString("&Tak"));
+        QTest::mouseClick(program.Find<QPushButton>("Btn_OK"), Qt::LeftButton);
+
+        // Back to English: Qt's English again; and a new start in Polish begins with Qt's Polish.
+        program.Open();
+        messages.Set_Next_Answer(true);
+        program.Dialog->LangClick(2); // English
+        QCOMPARE(yes_text(), english_yes);
+        QCOMPARE(look_in_text(), english_look_in);
+        program.Dialog->reject();
+        QCOMPARE(yes_text(), QString("&Tak"));
+        program.Window->close(); // writes the settings: Polski
+        program.Window.reset();
+        QCOMPARE(yes_text(), english_yes);
+        program.Window = std::make_unique<TFOrdinoreFirmWare>(AppFolders::From_Folder(program.Folder.Path()),
+                                                              program.Links);
+        QCOMPARE(yes_text(), QString("&Tak"));
+
+        // A file that is not a translation leaves Qt's English, with nothing said.
+        program.Window.reset();
+        program.Folder.Write("LANGUAGE/qt/qtbase_pl.qm", "not a translation");
+        program.Window = std::make_unique<TFOrdinoreFirmWare>(AppFolders::From_Folder(program.Folder.Path()),
+                                                              program.Links);
+        QCOMPARE(yes_text(), english_yes);
+        QVERIFY(messages.Shown().size() == 3);
     }
 
     void checkingForUpdatesShowsTheResult() {

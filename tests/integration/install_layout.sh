@@ -21,6 +21,8 @@ for language in "$folder"/LANGUAGE/*.lng; do
   [ -f "$folder/LANGUAGE/$name.bmp" ] || fail "no flag for $name"
 done
 [ -f "$folder/LANGUAGE/DefaultFlag.bmp" ] || fail "no DefaultFlag.bmp"
+# Qt's own texts for every shipped language but English.
+[ "$(ls "$folder"/LANGUAGE/qt/qtbase_*.qm | wc -l)" = 7 ] || fail "Qt's translations are not in LANGUAGE/qt"
 [ -d "$folder/PROJECTS/Example/bin" ] && [ -z "$(ls -A "$folder/PROJECTS/Example/bin")" ] \
   || fail "the example's bin folder is not there and empty"
 

@@ -1,7 +1,6 @@
 #include "DmxCsv.h"
 
 #include "DmxDefaults.h"
-
 #include "core/common/TextConv.h"
 
 #include <algorithm>
@@ -131,8 +130,8 @@ private:
         const int channel = Text_To_Int(Fields[0], 0);
         if (channel < 1 || channel > Channel_Count)
             return Refuse(CsvProblem::Channel);
-        const int value = Dmx_Default_Value(Fields[1], -1);
-        if (value < 0 || value > 255)
+        // The cell check of OK, so an import never brings in a value that OK would then refuse.
+        if (!Is_Valid_Default_Value(Fields[1]))
             return Refuse(CsvProblem::Default_Value);
         if (Seen[static_cast<std::size_t>(channel)])
             return Refuse(CsvProblem::Duplicate_Channel);

@@ -47,18 +47,31 @@ std::vector<DmxRow> Blank_Dmx_Rows(int count) {
 }
 
 std::vector<DmxRow> Read_Dmx_Defaults(const std::filesystem::path& file, int count) {
-    std::vector<DmxRow> rows = Blank_Dmx_Rows(count);
+    return Read_Dmx_Table(file, count).Rows;
+}
+
+DmxTableFile Read_Dmx_Table(const std::filesystem::path& file, int count) {
+    DmxTableFile table{Blank_Dmx_Rows(count)};
     if (!Exists(file))
-        return rows;
+        return table;
     pugi::xml_document document;
     Load_Xml_File(document, file, Dmx_Defaults_File_Limit);
     std::size_t index = 0;
     for (pugi::xml_node node : First_Top_Level_Node(document).children()) {
-        if (index == rows.size())
-            break;
-        rows[index++] = Row_From_Node(node);
+        if (index < table.Rows.size()) {
+            table.Rows[index++] = Row_From_Node(node);
+            continue;
+        }
+        ++table.Rows_Beyond_Count;
+        if (!Row_From_Node(node).Mnemonic.empty())
+            ++table.Mnemonics_Beyond_Count;
     }
-    return rows;
+    return table;
+}
+
+bool Is_Valid_Default_Value(const std::string& text) {
+    const int value = Dmx_Default_Value(text, -1);
+    return value >= 0 && value <= 255;
 }
 
 int Dmx_Default_Value(std::string_view text, int fallback) {
@@ -68,8 +81,7 @@ int Dmx_Default_Value(std::string_view text, int fallback) {
 
 std::optional<int> Controllo_dati(const std::vector<DmxRow>& rows) {
     for (std::size_t i = 0; i < rows.size(); ++i) {
-        const int value = Dmx_Default_Value(rows[i].Default_Value, -1);
-        if (value < 0 || value > 255)
+        if (!Is_Valid_Default_Value(rows[i].Default_Value))
             return static_cast<int>(i) + 1;
     }
     return std::nullopt;

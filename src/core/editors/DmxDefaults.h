@@ -34,7 +34,20 @@ std::vector<DmxRow> Read_Dmx_Defaults(const std::filesystem::path& file, int cou
 // holds.
 int Dmx_Default_Value(std::string_view text, int fallback);
 
-// The 1-based number of the first row whose Default_Value is not an integer from 0 to 255.
+// What the editor opens: the rows of `count` channels, and what the file holds beyond them, which a
+// save of those rows removes.
+struct DmxTableFile {
+    std::vector<DmxRow> Rows;
+    int Rows_Beyond_Count = 0;
+    // Of those, the rows that carry a mnemonic.
+    int Mnemonics_Beyond_Count = 0;
+};
+DmxTableFile Read_Dmx_Table(const std::filesystem::path& file, int count);
+
+// Whether one Default Value passes the check of OK: an integer from 0 to 255, blanks in front allowed.
+bool Is_Valid_Default_Value(const std::string& text);
+
+// The 1-based number of the first row whose Default_Value fails Is_Valid_Default_Value.
 std::optional<int> Controllo_dati(const std::vector<DmxRow>& rows);
 
 // Root DMX_Default_Values with one Row per channel, then the version comment.

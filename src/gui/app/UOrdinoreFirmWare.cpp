@@ -13,6 +13,7 @@
 #include "gui/common/Look.h"
 #include "gui/common/Messages.h"
 #include "gui/common/Texts.h"
+#include "gui/common/ToolkitTranslations.h"
 #include "gui/editors/UDMXDefVal.h"
 #include "gui/editors/UParGen2.h"
 #include "gui/options/BackgroundVersionCheck.h"
@@ -79,7 +80,8 @@ void Make_Picture_Button(QPushButton* button, const char* picture) {
 } // namespace
 
 TFOrdinoreFirmWare::TFOrdinoreFirmWare(const AppFolders& folders, LinkOpener& links, QWidget* parent)
-    : QWidget(parent), ui(std::make_unique<Ui::TFOrdinoreFirmWare>()), links_(links),
+    : QWidget(parent), ui(std::make_unique<Ui::TFOrdinoreFirmWare>()),
+      toolkit_texts_(std::make_unique<ToolkitTranslations>()), links_(links),
       echo_(std::make_unique<IcmpEchoClient>()), programs_(std::make_unique<SpawnProgramRunner>()),
       clock_(std::make_unique<SteadyClock>()), own_http_(std::make_unique<CurlHttpClient>()),
       http_(own_http_.get()), version_check_(std::make_unique<BackgroundVersionCheck>()) {
@@ -109,6 +111,7 @@ void TFOrdinoreFirmWare::FormCreate(const AppFolders& folders) {
 
     Show_Active_Configuration();
     Set_Lang();
+    toolkit_texts_->Switch_To(state_.Folders.Language_Folder, state_.Settings.Language);
     // Extracted into a system folder, say: the program still starts, but the engineer must know.
     if (!Is_Writable_Folder(state_.Folders.App_Folder))
         Messages::Show_Warning(this, Text(state_.Strings, Str_Folder_Not_Writable) +
@@ -168,7 +171,7 @@ void TFOrdinoreFirmWare::Create_Dialogs() {
     open_conf_ = new TFOpenConf(state_, this);
     about_ = new TFAbout(state_.Strings, links_, this);
     soft_options_ = new TFSoftOptions(
-        state_, *http_, links_, [this] { Change_Language(); }, this);
+        state_, *http_, links_, [this](const std::string& language) { Apply_Language(language); }, this);
     dmx_def_val_ = new TFDMXDefVal(state_, this);
     boot_ = new TFBoot(state_, *echo_, *programs_, *clock_, this);
     par_gen2_ = new TFParGen2(state_, this);
@@ -264,6 +267,11 @@ void TFOrdinoreFirmWare::Change_Language() {
     soft_options_->Set_Lang();
     dmx_def_val_->Set_Lang();
     par_gen2_->Set_Lang();
+}
+
+void TFOrdinoreFirmWare::Apply_Language(const std::string& language) {
+    toolkit_texts_->Switch_To(state_.Folders.Language_Folder, language);
+    Change_Language();
 }
 
 void TFOrdinoreFirmWare::Btn_Click(QPushButton* button) {

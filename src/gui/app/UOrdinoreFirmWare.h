@@ -26,6 +26,7 @@ class ProgramRunner;
 class HttpClient;
 class TFSoftOptions;
 class BackgroundVersionCheck;
+class ToolkitTranslations;
 
 // The home screen: the product title, the active configuration and the numbered workflow steps. It owns
 // the state every dialog reads and creates the dialogs once, after its own start-up: right after its
@@ -57,6 +58,8 @@ public:
     void Set_Lang();
     // Re-applies the texts of this window and of every dialog that takes its texts from the table.
     void Change_Language();
+    // Switches Qt's own texts to `language`, whose table is loaded, then Change_Language.
+    void Apply_Language(const std::string& language);
     void L_VeltraneClick();
     // Shows the options; on OK writes the settings file and switches the version check.
     void Show_Options();
@@ -85,6 +88,7 @@ private:
 
     std::unique_ptr<Ui::TFOrdinoreFirmWare> ui;
     SharedState state_;
+    std::unique_ptr<ToolkitTranslations> toolkit_texts_;
     LinkOpener& links_;
     QTimer* timer_update_ = nullptr;
     TFNew_Project* new_project_ = nullptr;

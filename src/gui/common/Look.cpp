@@ -85,4 +85,13 @@ QIcon Svg_Icon(const QString& resource) {
     return QIcon(new SvgIconEngine(resource));
 }
 
+QColor Invalid_Mark_Colour() {
+    return QColor(0xD0, 0x10, 0x10);
+}
+
+QString Invalid_Frame_Style() {
+    return QStringLiteral("QLineEdit { border: 1px solid %1; padding: 0px 1px; }")
+        .arg(Invalid_Mark_Colour().name());
+}
+
 } // namespace ordinor

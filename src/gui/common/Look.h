@@ -1,4 +1,5 @@
 #pragma once
+#include <QColor>
 #include <QFont>
 #include <QIcon>
 #include <QString>
@@ -23,5 +24,10 @@ void Centre_On_Screen(QWidget* window);
 
 // An icon drawn from one of our SVG pictures, sharp at any screen scaling.
 QIcon Svg_Icon(const QString& resource);
+
+// The red that marks an entry failing its check, wherever the program marks one.
+QColor Invalid_Mark_Colour();
+// The style sheet of an edit box marked so: a frame in that red.
+QString Invalid_Frame_Style();
 
 } // namespace ordinor

@@ -10,10 +10,14 @@ MessageRecorder* active_recorder = nullptr;
 
 // An empty title lets Qt show the program's own name.
 int Show_Box(QWidget* parent, QMessageBox::Icon icon, const QString& text,
-             QMessageBox::StandardButtons buttons) {
+             QMessageBox::StandardButtons buttons,
+             QMessageBox::StandardButton default_button = QMessageBox::NoButton) {
     QMessageBox box(icon, QString(), text, buttons, parent);
+    if (default_button != QMessageBox::NoButton)
+        box.setDefaultButton(default_button);
     return box.exec();
 }
+
 } // namespace
 
 void Messages::Record(MessageKind kind, QWidget* parent, const QString& text) {
@@ -52,17 +56,29 @@ void Messages::Show_Information(QWidget* parent, const QString& text) {
     Show_Box(parent, QMessageBox::Information, text, QMessageBox::Ok);
 }
 
+std::optional<bool> Messages::Recorded_Answer(QWidget* parent, const QString& text) {
+    if (!active_recorder)
+        return std::nullopt;
+    Record(MessageKind::Question, parent, text);
+    if (active_recorder->answers_.empty())
+        return false;
+    bool yes = active_recorder->answers_.front();
+    active_recorder->answers_.pop_front();
+    return yes;
+}
+
 bool Messages::Ask_Yes_No(QWidget* parent, const QString& text) {
-    if (active_recorder) {
-        Record(MessageKind::Question, parent, text);
-        if (active_recorder->answers_.empty())
-            return false;
-        bool yes = active_recorder->answers_.front();
-        active_recorder->answers_.pop_front();
-        return yes;
-    }
+    if (const auto answer = Recorded_Answer(parent, text))
+        return *answer;
     return Show_Box(parent, QMessageBox::Question, text, QMessageBox::Yes | QMessageBox::No) ==
            QMessageBox::Yes;
+}
+
+bool Messages::Ask_Yes_No_Default_No(QWidget* parent, const QString& text) {
+    if (const auto answer = Recorded_Answer(parent, text))
+        return *answer;
+    return Show_Box(parent, QMessageBox::Question, text, QMessageBox::Yes | QMessageBox::No,
+                    QMessageBox::No) == QMessageBox::Yes;
 }
 
 } // namespace ordinor

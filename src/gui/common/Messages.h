@@ -4,6 +4,7 @@
 #include <QRect>
 #include <QString>
 #include <deque>
+#include <optional>
 #include <vector>
 
 class QWidget;
@@ -46,8 +47,13 @@ public:
     static void Show_Information(QWidget* parent, const QString& text);
     // Yes and No buttons; true for Yes.
     static bool Ask_Yes_No(QWidget* parent, const QString& text);
+    // The same with No as the default button, for a question whose Yes throws work away: a stray Enter
+    // must not.
+    static bool Ask_Yes_No_Default_No(QWidget* parent, const QString& text);
 
 private:
+    // Recorded instead of shown while a recorder is installed; answered from its queue, else No.
+    static std::optional<bool> Recorded_Answer(QWidget* parent, const QString& text);
     static void Record(MessageKind kind, QWidget* parent, const QString& text);
 };
 

@@ -1,9 +1,12 @@
 #include "DmxTableModel.h"
 
+#include "core/editors/DmxDefaults.h"
+#include "gui/common/Look.h"
 #include "gui/common/Texts.h"
 
 #include <QBrush>
 #include <QLineEdit>
+#include <QPainter>
 #include <QUndoCommand>
 #include <QUndoStack>
 #include <algorithm>
@@ -84,7 +87,16 @@ QVariant DmxTableModel::data(const QModelIndex& index, int role) const {
         return To_QString(Cell_Text(rows_, {index.row(), index.column()}));
     if (role == Qt::BackgroundRole && index.column() == Channel_Column)
         return Fixed_Column_Background;
+    if (role == Invalid_Role)
+        return Is_Invalid(index);
+    if (role == Qt::ToolTipRole && invalid_text_ && Is_Invalid(index))
+        return invalid_text_(index.row());
     return {};
+}
+
+bool DmxTableModel::Is_Invalid(const QModelIndex& index) const {
+    return index.isValid() && index.column() == Default_Value_Column &&
+           !Is_Valid_Default_Value(Cell_Text(rows_, {index.row(), index.column()}));
 }
 
 QVariant DmxTableModel::headerData(int section, Qt::Orientation orientation, int role) const {
@@ -111,6 +123,18 @@ bool DmxTableModel::setData(const QModelIndex& index, const QVariant& value, int
         return false;
     Change_Cells({{{index.row(), index.column()}, value.toString().toStdString()}});
     return true;
+}
+
+void FillDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
+                         const QModelIndex& index) const {
+    QStyledItemDelegate::paint(painter, option, index);
+    if (!index.data(DmxTableModel::Invalid_Role).toBool())
+        return;
+    painter->save();
+    painter->setPen(QPen(Invalid_Mark_Colour(), 2));
+    painter->setBrush(Qt::NoBrush);
+    painter->drawRect(option.rect.adjusted(1, 1, -1, -1));
+    painter->restore();
 }
 
 void FillDelegate::setModelData(QWidget* editor, QAbstractItemModel*, const QModelIndex& index) const {

@@ -18,6 +18,10 @@ class DmxTableModel final : public QAbstractTableModel {
     Q_OBJECT
 public:
     using Header_Hint = std::function<QString(int row, int column)>;
+    // The message for a default value that fails its check, by 0-based row.
+    using Invalid_Value_Text = std::function<QString(int row)>;
+    // True for a Default Value cell whose text fails the check of OK; such a cell's tooltip is the message.
+    static constexpr int Invalid_Role = Qt::UserRole + 1;
 
     DmxTableModel(QUndoStack& undo, QObject* parent);
 
@@ -25,6 +29,8 @@ public:
     const std::vector<DmxRow>& Rows() const { return rows_; }
     void Set_Header_Texts(const QStringList& texts);
     void Set_Header_Hint(Header_Hint hint) { header_hint_ = std::move(hint); }
+    void Set_Invalid_Value_Text(Invalid_Value_Text text) { invalid_text_ = std::move(text); }
+    bool Is_Invalid(const QModelIndex& index) const;
 
     // One undoable step; cells that already hold their new text are left out, and nothing is pushed when
     // none is left.
@@ -44,16 +50,19 @@ private:
     std::vector<DmxRow> rows_;
     QStringList header_texts_;
     Header_Hint header_hint_;
+    Invalid_Value_Text invalid_text_;
 };
 
 // Hands a committed cell edit to the dialog, which fills the whole selection with it when several cells
-// are selected.
+// are selected. Draws the red frame of a cell that fails its check.
 class FillDelegate final : public QStyledItemDelegate {
     Q_OBJECT
 public:
     using Commit = std::function<void(const QModelIndex& index, const QString& text)>;
     FillDelegate(Commit commit, QObject* parent) : QStyledItemDelegate(parent), commit_(std::move(commit)) {}
     void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override;
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override;
 
 private:
     Commit commit_;

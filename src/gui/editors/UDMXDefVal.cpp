@@ -15,6 +15,7 @@
 #include "ui_UDMXDefVal.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QHeaderView>
@@ -51,6 +52,12 @@ enum : int {
     Str_Csv_Not_Written = 523,
     Str_Csv_Line = 524,
     Str_Csv_Field_Count = 525,
+    Str_Discard_Changes = 550,
+    Str_Beyond_Stored = 551,
+    Str_Beyond_Count = 552,
+    Str_Beyond_With = 553,
+    Str_Beyond_Mnemonics = 554,
+    Str_Beyond_Removed = 555,
 };
 
 constexpr int Client_Width = 475;
@@ -100,6 +107,7 @@ void TFDMXDefVal::FormCreate() {
         ACG_DMX_Def_ValGridHint(row, column, hint);
         return hint;
     });
+    model_->Set_Invalid_Value_Text([this](int row) { return Row_Error_Text(row + 1); });
     Create_Actions();
 
     connect(ui->Btn_OK, &QPushButton::clicked, this, &TFDMXDefVal::Btn_OKClick);
@@ -123,6 +131,9 @@ void TFDMXDefVal::Create_Actions() {
     paste_ = add(QKeySequence::Paste, [this] { Paste_Clipboard(); });
     undo_action_ = add(QKeySequence::Undo, [this] { undo_->undo(); });
     redo_action_ = add(QKeySequence::Redo, [this] { undo_->redo(); });
+    // Ctrl+Y is what Windows users press, Ctrl+Shift+Z what the rest of the world does: both redo.
+    redo_action_->setShortcuts(
+        {QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)});
     undo_action_->setEnabled(false);
     redo_action_->setEnabled(false);
     connect(undo_, &QUndoStack::canUndoChanged, undo_action_, &QAction::setEnabled);
@@ -169,20 +180,57 @@ void TFDMXDefVal::FormShow() {
         // The table of the project opened before would be written into this one: use the usual count.
         Report_Error(this, error);
     }
-    std::vector<DmxRow> rows;
+    DmxTableFile table;
     try {
-        rows = Read_Dmx_Defaults(project.DMX_Default_File, count);
+        table = Read_Dmx_Table(project.DMX_Default_File, count);
         loaded_file_damaged_ = false;
     } catch (const FileError& error) {
         Report_Error(this, error);
-        rows = Blank_Dmx_Rows(count);
+        table.Rows = Blank_Dmx_Rows(count);
         loaded_file_damaged_ = true;
     }
-    model_->Set_Rows(std::move(rows));
+    loaded_rows_ = table.Rows;
+    model_->Set_Rows(std::move(table.Rows));
     undo_->clear();
     ui->ACG_DMX_Def_Val->scrollToTop();
     Select_Cell(0, Default_Value_Column);
     ui->ACG_DMX_Def_Val->setFocus();
+    if (table.Rows_Beyond_Count > 0) {
+        // Said as soon as the table is on screen, before any edit, so that a shortened channel count
+        // never loses stored rows unnoticed.
+        QMetaObject::invokeMethod(
+            this,
+            [this, rows = table.Rows_Beyond_Count, mnemonics = table.Mnemonics_Beyond_Count] {
+                if (isVisible())
+                    Tell_Rows_Beyond_Count(rows, mnemonics);
+            },
+            Qt::QueuedConnection);
+    }
+}
+
+void TFDMXDefVal::Tell_Rows_Beyond_Count(int rows, int mnemonics) {
+    const StringTable& strings = state_.Strings;
+    QString text = Text(strings, Str_Beyond_Stored) + QString::number(rows) +
+                   Text(strings, Str_Beyond_Count) + QString::number(model_->rowCount());
+    if (mnemonics > 0)
+        text +=
+            Text(strings, Str_Beyond_With) + QString::number(mnemonics) + Text(strings, Str_Beyond_Mnemonics);
+    Messages::Show_Information(this, text + Text(strings, Str_Beyond_Removed));
+}
+
+bool TFDMXDefVal::Changed() const {
+    return model_->Rows() != loaded_rows_;
+}
+
+void TFDMXDefVal::reject() {
+    // A cell still being typed into counts too: taking the focus from its editor commits it, as a
+    // click on Cancel does by itself.
+    QTableView* grid = ui->ACG_DMX_Def_Val;
+    if (QWidget* focus = QApplication::focusWidget(); focus && focus != grid && grid->isAncestorOf(focus))
+        grid->setFocus();
+    if (Changed() && !Messages::Ask_Yes_No_Default_No(this, Text(state_.Strings, Str_Discard_Changes)))
+        return;
+    QDialog::reject();
 }
 
 void TFDMXDefVal::Select_Cell(int row, int column) {
@@ -197,11 +245,14 @@ bool TFDMXDefVal::Controllo_dati() {
     const auto bad_row = ordinor::Controllo_dati(model_->Rows());
     if (!bad_row)
         return true;
-    Messages::Show_Error(this, Text(state_.Strings, Str_Error_Row) + QString::number(*bad_row) +
-                                   Text(state_.Strings, Str_Error_Range));
+    Messages::Show_Error(this, Row_Error_Text(*bad_row));
     // With hundreds of rows, the engineer is taken to the one to mend.
     Select_Cell(*bad_row - 1, Default_Value_Column);
     return false;
+}
+
+QString TFDMXDefVal::Row_Error_Text(int row) const {
+    return Text(state_.Strings, Str_Error_Row) + QString::number(row) + Text(state_.Strings, Str_Error_Range);
 }
 
 void TFDMXDefVal::Btn_OKClick() {

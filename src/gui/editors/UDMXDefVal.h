@@ -1,7 +1,10 @@
 #pragma once
+#include "core/editors/DmxRow.h"
+
 #include <QDialog>
 #include <QStringList>
 #include <memory>
+#include <vector>
 
 class QUndoStack;
 class QAction;
@@ -37,6 +40,11 @@ public:
     void Import_Csv();
     void Export_Csv();
 
+    // Esc, Cancel and the close box: after edits, only once the user agrees to discard them.
+    void reject() override;
+    // Whether the table holds something other than what the last load showed.
+    bool Changed() const;
+
     DmxTableModel* Model() const { return model_; }
     QUndoStack* Undo_Stack() const { return undo_; }
 
@@ -48,6 +56,8 @@ private:
     void Create_Actions();
     void Commit_Edit(const QModelIndex& index, const QString& text);
     void Select_Cell(int row, int column);
+    QString Row_Error_Text(int row) const;
+    void Tell_Rows_Beyond_Count(int rows, int mnemonics);
 
     std::unique_ptr<Ui::TFDMXDefVal> ui;
     SharedState& state_;
@@ -60,6 +70,7 @@ private:
     QAction* redo_action_ = nullptr;
     // The file found at the last load could not be read; OK keeps it aside before replacing it.
     bool loaded_file_damaged_ = false;
+    std::vector<DmxRow> loaded_rows_;
 };
 
 } // namespace ordinor

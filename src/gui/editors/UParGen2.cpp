@@ -2,6 +2,7 @@
 
 #include "core/app/SharedState.h"
 #include "core/common/FileError.h"
+#include "core/editors/GatewayRule.h"
 #include "gui/common/ErrorReport.h"
 #include "gui/common/Look.h"
 #include "gui/common/Messages.h"
@@ -39,6 +40,8 @@ enum : int {
     Str_Port = 1029,
     Str_Map = 1139,
     Str_Hint_Map = 1140,
+    Str_Discard_Changes = 1060,
+    Str_Gateway_Outside_Subnet = 1061,
 };
 
 // Hint of each edit, in ParGenEdit order.
@@ -53,7 +56,9 @@ bool Is_Octet(ParGenEdit edit) {
     return edit >= ParGenEdit::IP1 && edit <= ParGenEdit::GAT4;
 }
 
-const QString Invalid_Frame = QStringLiteral("QLineEdit { border: 1px solid #D01010; padding: 0px 1px; }");
+bool Is_Gateway_Octet(ParGenEdit edit) {
+    return edit >= ParGenEdit::GAT1 && edit <= ParGenEdit::GAT4;
+}
 
 } // namespace
 
@@ -88,7 +93,12 @@ void TFParGen2::FormCreate() {
 
     for (std::size_t i = 0; i < ParGen_Edit_Count; ++i) {
         const auto edit = static_cast<ParGenEdit>(i);
-        connect(edits_[i], &QLineEdit::textChanged, this, [this, edit] { Refresh_Mark(edit); });
+        connect(edits_[i], &QLineEdit::textChanged, this, [this, edit] {
+            Refresh_Mark(edit);
+            // The gateway is judged against the address and the mask as well.
+            if (Is_Octet(edit))
+                Refresh_Gateway_Marks();
+        });
     }
     connect(ui->CB_ModbusTCPSlave_En_GAT, &QCheckBox::toggled, this, [this] { Refresh_Marks(); });
     // Every wheel event over the dialog passes here first, whichever control is under the mouse.
@@ -151,6 +161,7 @@ void TFParGen2::FormShow() {
         loaded_file_damaged_ = true;
     }
     Show_Settings(settings);
+    loaded_ = Settings_From_Controls();
     Move_GroupBoxs();
     ui->CB_DMX_DMX->setFocus(Qt::OtherFocusReason);
 }
@@ -184,6 +195,9 @@ bool TFParGen2::Controllo_Dati() {
 void TFParGen2::Btn_OKClick() {
     if (!Controllo_Dati())
         return;
+    // Allowed, since routing may be unusual, but rarely what the engineer meant.
+    if (Gateway_Outside_Subnet(Settings_From_Controls()))
+        Messages::Show_Warning(this, Text(state_.Strings, Str_Gateway_Outside_Subnet));
     try {
         Save_ParGen_Settings(state_.Project.ParGen_File, Settings_From_Controls(), loaded_file_damaged_);
     } catch (const FileError& error) {
@@ -194,19 +208,37 @@ void TFParGen2::Btn_OKClick() {
     accept();
 }
 
+bool TFParGen2::Changed() const {
+    return Settings_From_Controls() != loaded_;
+}
+
+void TFParGen2::reject() {
+    if (Changed() && !Messages::Ask_Yes_No_Default_No(this, Text(state_.Strings, Str_Discard_Changes)))
+        return;
+    QDialog::reject();
+}
+
 // A field that fails its check shows it at once: a red frame, and the message in place of the hint.
+// Gateway octets that pass their own check are marked too while the gateway lies outside the subnet.
 void TFParGen2::Refresh_Mark(ParGenEdit edit) {
     QLineEdit* field = Edit(edit);
-    const auto failure =
+    std::optional<int> failure =
         Check_ParGen_Edit(edit, field->text().toStdString(), ui->CB_ModbusTCPSlave_En_GAT->isChecked());
+    if (!failure && Is_Gateway_Octet(edit) && Gateway_Outside_Subnet(Settings_From_Controls()))
+        failure = Str_Gateway_Outside_Subnet;
     const int text = failure ? *failure : Edit_Hints[static_cast<std::size_t>(edit)];
     field->setToolTip(Text(state_.Strings, text));
-    field->setStyleSheet(failure ? Invalid_Frame : QString());
+    field->setStyleSheet(failure ? Invalid_Frame_Style() : QString());
 }
 
 void TFParGen2::Refresh_Marks() {
     for (std::size_t i = 0; i < ParGen_Edit_Count; ++i)
         Refresh_Mark(static_cast<ParGenEdit>(i));
+}
+
+void TFParGen2::Refresh_Gateway_Marks() {
+    for (ParGenEdit edit : {ParGenEdit::GAT1, ParGenEdit::GAT2, ParGenEdit::GAT3, ParGenEdit::GAT4})
+        Refresh_Mark(edit);
 }
 
 void TFParGen2::keyPressEvent(QKeyEvent* event) {

@@ -29,6 +29,10 @@ public:
     // The checks of OK; shows the first failure's message and returns false.
     bool Controllo_Dati();
     void Move_GroupBoxs();
+    // Cancel and the close box: after a change, only once the user agrees to discard it.
+    void reject() override;
+    // Whether the controls hold something other than what the last load showed.
+    bool Changed() const;
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -43,6 +47,7 @@ private:
     QLineEdit* Edit(ParGenEdit edit) const { return edits_[static_cast<std::size_t>(edit)]; }
     void Refresh_Mark(ParGenEdit edit);
     void Refresh_Marks();
+    void Refresh_Gateway_Marks();
     bool KeyPress(QLineEdit* octet, QKeyEvent* event);
     bool FormMouseWheel(QWheelEvent* event);
 
@@ -51,6 +56,7 @@ private:
     std::array<QLineEdit*, ParGen_Edit_Count> edits_{};
     // The file found at the last load could not be read; OK keeps it aside before replacing it.
     bool loaded_file_damaged_ = false;
+    ParGenSettings loaded_;
 };
 
 } // namespace ordinor

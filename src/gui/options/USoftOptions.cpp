@@ -67,7 +67,8 @@ QPixmap Flag_Pixmap(const std::filesystem::path& file) {
 } // namespace
 
 TFSoftOptions::TFSoftOptions(SharedState& state, HttpClient& http, LinkOpener& links,
-                             std::function<void()> change_language, QWidget* parent)
+                             std::function<void(const std::string& language)> change_language,
+                             QWidget* parent)
     : QDialog(parent), ui(std::make_unique<Ui::TFSoftOptions>()), state_(state), http_(&http), links_(links),
       change_language_(std::move(change_language)) {
     ui->setupUi(this);
@@ -197,12 +198,11 @@ void TFSoftOptions::LangClick(int slot) {
                                         Text(strings, Str_Ask_To) + chosen + Text(strings, Str_Ask_End)))
         return;
     Language_In_Use = chosen;
-    // The texts change now; the setting itself only with OK.
-    const std::string kept = state_.Settings.Language;
-    state_.Settings.Language = chosen.toStdString();
-    Load_Language(state_.Strings, state_.Settings.Language, state_.Folders.Language_Folder);
-    state_.Settings.Language = kept;
-    change_language_();
+    // The texts change now; the setting itself only with OK. The table may fall back to English when
+    // the file has gone meanwhile; Qt's own texts follow the table.
+    std::string loaded = chosen.toStdString();
+    Load_Language(state_.Strings, loaded, state_.Folders.Language_Folder);
+    change_language_(loaded);
     Write_Page_Texts(Show_Page);
 }
 
@@ -219,6 +219,15 @@ void TFSoftOptions::Btn_OKClick() {
     settings.Enable_Jump_Field_Tables = ui->CB_Soft_Set_Jump_Table->isChecked();
     settings.Double_Click_Auto_Size = ui->CB_DoubleClick_Auto_Size->isChecked();
     accept();
+}
+
+void TFSoftOptions::reject() {
+    if (Language_In_Use.toStdString() != state_.Settings.Language) {
+        std::string stored = state_.Settings.Language;
+        Load_Language(state_.Strings, stored, state_.Folders.Language_Folder);
+        change_language_(stored);
+    }
+    QDialog::reject();
 }
 
 bool TFSoftOptions::Check_Version() {

@@ -23,9 +23,11 @@ class LinkOpener;
 class TFSoftOptions : public QDialog {
     Q_OBJECT
 public:
-    // `change_language` re-texts every window (the main window's Change_Language).
+    // `change_language` re-texts every window in the language whose table has just been loaded (the
+    // main window's Change_Language, with Qt's own texts switched to that language).
     TFSoftOptions(SharedState& state, HttpClient& http, LinkOpener& links,
-                  std::function<void()> change_language, QWidget* parent = nullptr);
+                  std::function<void(const std::string& language)> change_language,
+                  QWidget* parent = nullptr);
     ~TFSoftOptions() override;
 
     int Show_Page = 1;
@@ -42,6 +44,8 @@ public:
     void LangClick(int slot); // 1 to 6
     void Update_CheckBox();
     void Btn_OKClick();
+    // Cancel and the close box keep the stored language, so the windows go back to showing it.
+    void reject() override;
     bool Check_Version();
     void Btn_Check_UpdateClick();
     void LL_Check_UpdateLinkClick(const QString& link);
@@ -56,9 +60,9 @@ private:
     SharedState& state_;
     HttpClient* http_;
     LinkOpener& links_;
-    std::function<void()> change_language_;
     // Why the last check could not be made at all; empty when it could.
     std::string client_unavailable_;
+    std::function<void(const std::string& language)> change_language_;
     std::array<QLabel*, 6> pictures_{};
     std::array<QLabel*, 6> names_{};
 };

@@ -6,6 +6,7 @@
 #include "core/update/EchoCheck.h"
 #include "core/update/IpAddress.h"
 #include "core/update/ProgramRunner.h"
+#include "core/update/UpdateFiles.h"
 #include "core/update/UpdateParameters.h"
 #include "gui/common/BusyState.h"
 #include "gui/common/ErrorReport.h"
@@ -40,6 +41,12 @@ enum : int {
     Str_Utility_Not_Started = 838,
     Str_No_Echo_Socket = 839,
     Str_Echo_Not_Sent = 840,
+    Str_Checking = 860,
+    Str_Checking_Seconds = 861,
+    Str_Seconds = 862,
+    Str_Address = 863,
+    Str_Utility_Missing = 864,
+    Str_Firmware_Missing = 865,
 };
 
 // StringTable[837], and the system's reason when the check could not be made at all.
@@ -68,6 +75,7 @@ TFBoot::TFBoot(SharedState& state, EchoClient& echo, ProgramRunner& programs, Cl
         Make_Grey(label);
     for (QLineEdit* box : boxes_)
         box->installEventFilter(this);
+    connect(ui->CB_Update_Options, &QComboBox::currentIndexChanged, this, &TFBoot::Refresh_Update_Files);
     connect(ui->Btn_Update, &QPushButton::clicked, this, &TFBoot::Btn_UpdateClick);
     connect(ui->Btn_Cancel, &QPushButton::clicked, this, &QDialog::reject);
 }
@@ -119,8 +127,42 @@ void TFBoot::FormShow() {
     }
     ui->CB_Update_Options->setCurrentIndex(Remembered_Option);
     ui->CB_Update_Option_Read_Back->setChecked(Remembered_Read_Back);
+    ui->L_Ping_Status->clear();
+    Refresh_Update_Files();
     if (ui->E_IP1->isEnabled())
         ui->E_IP1->setFocus(Qt::OtherFocusReason);
+}
+
+// Told before the engineer waits for the echo check, not after it: without these files no update can
+// take place whatever the device answers.
+void TFBoot::Refresh_Update_Files() {
+    if (BusyState::Is_Active())
+        return; // the wait itself keeps Execute disabled
+    const StringTable& strings = state_.Strings;
+    const auto missing = Missing_Update_File(state_.Folders.App_Folder, state_.Folders.Master_Folder,
+                                             ui->CB_Update_Options->currentIndex());
+    if (!missing) {
+        ui->L_Missing_File->clear();
+        ui->L_Missing_File->setToolTip(QString());
+        ui->Btn_Update->setEnabled(true);
+        ui->Btn_Update->setToolTip(Text(strings, Str_Hint_Update));
+        return;
+    }
+    const QString what =
+        Text(strings,
+             missing->Kind == UpdateFileKind::Update_Utility ? Str_Utility_Missing : Str_Firmware_Missing);
+    const QString reason = what + To_QString(missing->File.string());
+    ui->L_Missing_File->setText(what + To_QString(missing->File.filename().string()));
+    ui->L_Missing_File->setToolTip(reason);
+    ui->Btn_Update->setEnabled(false);
+    ui->Btn_Update->setToolTip(reason);
+}
+
+// Coming back to the dialog, the engineer may have put the missing file in place meanwhile.
+void TFBoot::changeEvent(QEvent* event) {
+    QDialog::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow())
+        Refresh_Update_Files();
 }
 
 std::array<std::string, 4> TFBoot::Address_Boxes() const {
@@ -142,21 +184,47 @@ bool TFBoot::eventFilter(QObject* watched, QEvent* event) {
     return true;
 }
 
+void TFBoot::Show_Checking(const std::string& address, int seconds) {
+    const StringTable& strings = state_.Strings;
+    ui->L_Ping_Status->setText(Text(strings, Str_Checking) + To_QString(address) +
+                               Text(strings, Str_Checking_Seconds) + QString::number(seconds) +
+                               Text(strings, Str_Seconds));
+}
+
+QString TFBoot::About_Address(const QString& text, const std::string& address) const {
+    return text + "\n" + Text(state_.Strings, Str_Address) + To_QString(address);
+}
+
+// The check itself is core's; the dialog only shows, while it runs, whom it asks and for how long.
 bool TFBoot::Send_Ping() {
-    return ordinor::Send_Ping(*echo_, *clock_, Joined_Address(Address_Boxes()), ping_res,
-                              &BusyState::Keep_Alive, &echo_failure_);
+    const std::string address = Joined_Address(Address_Boxes());
+    const std::int64_t start = clock_->Tick_Ms();
+    std::int64_t shown = 0;
+    Show_Checking(address, 0);
+    const auto keep_alive = [&] {
+        if (const std::int64_t seconds = (clock_->Tick_Ms() - start) / 1000; seconds != shown) {
+            shown = seconds;
+            Show_Checking(address, static_cast<int>(seconds));
+        }
+        BusyState::Keep_Alive();
+    };
+    const bool answered = ordinor::Send_Ping(*echo_, *clock_, address, ping_res, keep_alive, &echo_failure_);
+    ui->L_Ping_Status->clear();
+    return answered;
 }
 
 void TFBoot::Btn_UpdateClick() {
     const StringTable& strings = state_.Strings;
+    const std::string address = Joined_Address(Address_Boxes());
     auto busy = std::make_unique<BusyState>(ui->Btn_Update);
     if (!Send_Ping()) {
         busy.reset();
+        Refresh_Update_Files();
         // A check the system ended says why, even after requests that went unanswered.
         if (ping_res == No_Answer && !echo_failure_)
-            Messages::Show_Warning(this, Text(strings, Str_Not_Found));
+            Messages::Show_Warning(this, About_Address(Text(strings, Str_Not_Found), address));
         else
-            Messages::Show_Error(this, Check_Failed_Text(strings, echo_failure_));
+            Messages::Show_Error(this, About_Address(Check_Failed_Text(strings, echo_failure_), address));
         return;
     }
     state_.Settings.IP_Address = Joined_Address(Address_Boxes());
@@ -166,6 +234,7 @@ void TFBoot::Btn_UpdateClick() {
         Compile_XML_Parameter();
     } catch (const FileError& error) {
         busy.reset();
+        Refresh_Update_Files();
         Report_Error(this, error);
         return;
     }
@@ -173,6 +242,7 @@ void TFBoot::Btn_UpdateClick() {
     std::string reason;
     const ProgramEnd end = programs_->Start_Program(utility, "", 0, &BusyState::Keep_Alive, reason);
     busy.reset();
+    Refresh_Update_Files();
     // Nothing else would tell the engineer that no update took place.
     if (end == ProgramEnd::Not_Started)
         Messages::Show_Error(this, Text(strings, Str_Utility_Not_Started) + To_QString(utility.string()) +

@@ -45,13 +45,19 @@ public:
     bool Send_Ping();
     void Btn_UpdateClick();
     void Compile_XML_Parameter();
+    // Says which file the chosen update lacks, and allows Execute only when nothing is missing.
+    void Refresh_Update_Files();
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void changeEvent(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     std::array<std::string, 4> Address_Boxes() const;
+    void Show_Checking(const std::string& address, int seconds);
+    // A message about the device at `address`, naming it.
+    QString About_Address(const QString& text, const std::string& address) const;
 
     std::unique_ptr<Ui::TFBoot> ui;
     SharedState& state_;
