@@ -2,7 +2,6 @@
 
 #include "gui/common/Texts.h"
 
-#include <QBrush>
 #include <QLineEdit>
 #include <QUndoCommand>
 #include <QUndoStack>
@@ -28,8 +27,6 @@ private:
     std::vector<DmxCellChange> new_texts_;
     std::vector<DmxCellChange> old_texts_;
 };
-
-const QBrush Fixed_Column_Background(QColor(0xF0, 0xF0, 0xF0));
 
 } // namespace
 
@@ -82,8 +79,6 @@ QVariant DmxTableModel::data(const QModelIndex& index, int role) const {
         return {};
     if (role == Qt::DisplayRole || role == Qt::EditRole)
         return To_QString(Cell_Text(rows_, {index.row(), index.column()}));
-    if (role == Qt::BackgroundRole && index.column() == Channel_Column)
-        return Fixed_Column_Background;
     return {};
 }
 
@@ -111,6 +106,14 @@ bool DmxTableModel::setData(const QModelIndex& index, const QVariant& value, int
         return false;
     Change_Cells({{{index.row(), index.column()}, value.toString().toStdString()}});
     return true;
+}
+
+void FillDelegate::initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const {
+    QStyledItemDelegate::initStyleOption(option, index);
+    if (index.column() != Channel_Column)
+        return;
+    option->backgroundBrush = option->palette.brush(QPalette::Button);
+    option->palette.setColor(QPalette::Text, option->palette.color(QPalette::ButtonText));
 }
 
 void FillDelegate::setModelData(QWidget* editor, QAbstractItemModel*, const QModelIndex& index) const {

@@ -47,13 +47,16 @@ private:
 };
 
 // Hands a committed cell edit to the dialog, which fills the whole selection with it when several cells
-// are selected.
+// are selected. Paints the fixed Channel column in the palette's button colours, as a header.
 class FillDelegate final : public QStyledItemDelegate {
     Q_OBJECT
 public:
     using Commit = std::function<void(const QModelIndex& index, const QString& text)>;
     FillDelegate(Commit commit, QObject* parent) : QStyledItemDelegate(parent), commit_(std::move(commit)) {}
     void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override;
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override;
 
 private:
     Commit commit_;
