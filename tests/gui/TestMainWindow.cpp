@@ -97,7 +97,8 @@ private slots:
     void projectNameIsPlainTextShortenedToItsFrame_data() {
         QTest::addColumn<QString>("name");
         QTest::addColumn<bool>("shortened");
-        QTest::newRow("markup") << QString("<b>Hall</b> &amp; <i>B</i>") << false;
+        // No "/" in it: a folder name cannot hold one.
+        QTest::newRow("markup") << QString("<b>Hall <i>B &amp; C") << false;
         QTest::newRow("long") << QString(
                                      "Main hall of the exhibition centre, north wing, upper gallery lights")
                               << true;

@@ -8,6 +8,7 @@
 #include <QIconEngine>
 #include <QLabel>
 #include <QPainter>
+#include <QRegularExpression>
 #include <QSvgRenderer>
 #include <algorithm>
 
@@ -135,7 +136,8 @@ constexpr char Link_Shown_Property[] = "ordinor_link_shown";
 // label's palette: the colour goes into the text itself.
 QString Coloured_Links(const QString& html, const QColor& colour) {
     QString coloured = html;
-    return coloured.replace("<a ", QString("<a style=\"color:%1\" ").arg(colour.name()));
+    static const QRegularExpression anchor("(<a\\b[^>]*)>");
+    return coloured.replace(anchor, QString("\\1 style=\"color:%1\">").arg(colour.name()));
 }
 
 } // namespace
