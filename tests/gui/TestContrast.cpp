@@ -306,6 +306,27 @@ private slots:
         QVERIFY2(faint.isEmpty(), qPrintable(faint.join(", ")));
     }
 
+    // A desktop switched from light to dark while the program runs: the colours the program chose
+    // follow, in the main window and in a dialog not yet shown.
+    void theColoursFollowASwitchToDark() {
+        QApplication::setPalette(Palette_Named("light"));
+        test::TourProgram program("English");
+        program.Window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(program.Window.get()));
+        auto* code = program.Window->findChild<QLabel*>("L_SW_Code");
+        auto* band = program.Window->ParGen2()->findChild<QWidget*>("P_Title");
+        QVERIFY(code->palette().color(QPalette::WindowText).lightness() < 128);
+        QCOMPARE(band->palette().color(QPalette::Window), QColor(Qt::white));
+
+        const QPalette dark = Palette_Named("dark");
+        QApplication::setPalette(dark);
+        QCoreApplication::processEvents();
+        const QColor grey = code->palette().color(QPalette::WindowText);
+        QVERIFY2(grey.lightness() > 128, qPrintable(grey.name()));
+        QVERIFY(Contrast_Ratio(grey, dark.color(QPalette::Window)) >= Text_Contrast);
+        QCOMPARE(band->palette().color(QPalette::Window), dark.color(QPalette::Base));
+    }
+
     // The measure itself: grey on grey is found, black on white passes.
     void theMeasureFindsFaintText() {
         QWidget window;
