@@ -4,7 +4,6 @@
 #include "ScreenFit.h"
 
 #include <QApplication>
-#include <QGuiApplication>
 #include <QIconEngine>
 #include <QLabel>
 #include <QPainter>
@@ -83,24 +82,6 @@ private:
     QIcon icon_;
 };
 
-} // namespace
-
-QFont Window_Font() {
-    // DejaVu Sans grew from the same design brief as Verdana and has nearly its metrics. Naming the
-    // families instead of listing the installed ones spares the start-up a scan of every font.
-    QFont font;
-    font.setFamilies({"Verdana", "DejaVu Sans"});
-    font.setStyleHint(QFont::SansSerif);
-    font.setPointSize(8);
-    return font;
-}
-
-void Apply_Window_Font(QApplication& application) {
-    application.setFont(Window_Font());
-}
-
-namespace {
-
 // The palette a widget inherits, before any colour of its own.
 QPalette Surroundings(const QWidget* widget) {
     const QWidget* parent = widget->parentWidget();
@@ -119,16 +100,6 @@ QColor Link_Colour(const QPalette& palette) {
     return Readable_On_Window(palette.color(QPalette::Link), palette, Text_Contrast + 0.2);
 }
 
-} // namespace
-
-void Make_Grey(QLabel* label) {
-    Follow_Palette(label, "grey", [](QWidget* widget) {
-        Set_Colour(widget, QPalette::WindowText, Grey_Text(Surroundings(widget)));
-    });
-}
-
-namespace {
-
 constexpr char Link_Html_Property[] = "ordinor_link_html";
 constexpr char Link_Shown_Property[] = "ordinor_link_shown";
 
@@ -141,6 +112,26 @@ QString Coloured_Links(const QString& html, const QColor& colour) {
 }
 
 } // namespace
+
+QFont Window_Font() {
+    // DejaVu Sans grew from the same design brief as Verdana and has nearly its metrics. Naming the
+    // families instead of listing the installed ones spares the start-up a scan of every font.
+    QFont font;
+    font.setFamilies({"Verdana", "DejaVu Sans"});
+    font.setStyleHint(QFont::SansSerif);
+    font.setPointSize(8);
+    return font;
+}
+
+void Apply_Window_Font(QApplication& application) {
+    application.setFont(Window_Font());
+}
+
+void Make_Grey(QLabel* label) {
+    Follow_Palette(label, "grey", [](QWidget* widget) {
+        Set_Colour(widget, QPalette::WindowText, Grey_Text(Surroundings(widget)));
+    });
+}
 
 void Make_Link(QLabel* label, bool whole_label) {
     Follow_Palette(label, "link", [whole_label](QWidget* widget) {
