@@ -169,6 +169,16 @@ private slots:
         QCOMPARE(Next_Tab_Stop(first), ok);
         area->ensureWidgetVisible(last);
         QCOMPARE(Shown_Part(last), QRect(last->mapTo(&window, QPoint(0, 0)), last->size()));
+
+        // Shown again after fixing its size once more, as some dialogs do at every showing.
+        window.hide();
+        window.setFixedSize(300, room.height() + 400);
+        Centre_On_Screen(&window);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(window.screen()->availableGeometry().contains(window.frameGeometry()));
+        QCOMPARE(area->widget()->size(), QSize(300, room.height() + 360));
+        QCOMPARE(window.findChildren<QScrollArea*>("Screen_Fit_Area").size(), 1);
     }
 };
 

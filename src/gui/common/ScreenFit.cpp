@@ -5,7 +5,6 @@
 #include <QStyle>
 #include <QVBoxLayout>
 #include <QWidget>
-#include <QWindow>
 #include <algorithm>
 
 namespace ordinor {
