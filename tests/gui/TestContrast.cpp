@@ -278,7 +278,11 @@ private slots:
         if (QTest::currentTestFailed())
             return;
         QVERIFY2(nothing_measured.isEmpty(), qPrintable(nothing_measured.join(", ")));
-        QVERIFY2(check.Findings().empty(), qPrintable("\n" + Describe(check.Findings())));
+        // One line each: QtTest cuts a long failure message short.
+        for (const QString& line : Describe(check.Findings()).split('\n', Qt::SkipEmptyParts))
+            qWarning("%s", qPrintable(line));
+        QVERIFY2(check.Findings().empty(),
+                 qPrintable(QString("%1 texts too faint").arg(check.Findings().size())));
     }
 
     void thePicturesOfTheButtonsStandOut_data() { everyTextStandsOut_data(); }
