@@ -6,6 +6,8 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <cstdlib>
+
 namespace ordinor::bench {
 
 class QuitOnFirstPaint final : public QObject {
@@ -16,8 +18,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() == QEvent::Paint && !seen_) {
             seen_ = true;
-            // Quit after this paint has been delivered, not in the middle of it.
-            QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+            // End once this paint has been delivered and flushed, before anything queued after it and
+            // without the tear-down, so that the figures are those of the start-up alone.
+            QTimer::singleShot(0, qApp, [] { std::_Exit(0); });
         }
         return QObject::eventFilter(watched, event);
     }

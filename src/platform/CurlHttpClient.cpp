@@ -1,12 +1,16 @@
 #include "CurlHttpClient.h"
 
 #include <curl/curl.h>
+#include <dlfcn.h>
 
 #include <algorithm>
 #include <exception>
+#include <map>
 #include <memory>
+#include <mutex>
 #include <new>
 #include <string_view>
+#include <utility>
 
 namespace ordinor {
 
@@ -15,28 +19,115 @@ namespace {
 // The longest single wait, so that `keep_alive` runs at least this often.
 constexpr int Slice_Ms = 10;
 
-struct Easy_Deleter {
-    void operator()(CURL* easy) const { curl_easy_cleanup(easy); }
+// The functions of libcurl this client calls, found in the loaded library. The types come from libcurl's
+// own declarations, so a change there cannot slip past the compiler.
+struct Curl_Api {
+    decltype(&curl_global_init) Global_Init = nullptr;
+    decltype(&curl_easy_init) Easy_Init = nullptr;
+    decltype(&curl_easy_cleanup) Easy_Cleanup = nullptr;
+    decltype(&curl_easy_setopt) Easy_Setopt = nullptr;
+    decltype(&curl_easy_getinfo) Easy_Getinfo = nullptr;
+    decltype(&curl_easy_strerror) Easy_Strerror = nullptr;
+    decltype(&curl_multi_init) Multi_Init = nullptr;
+    decltype(&curl_multi_cleanup) Multi_Cleanup = nullptr;
+    decltype(&curl_multi_add_handle) Multi_Add_Handle = nullptr;
+    decltype(&curl_multi_remove_handle) Multi_Remove_Handle = nullptr;
+    decltype(&curl_multi_perform) Multi_Perform = nullptr;
+    decltype(&curl_multi_poll) Multi_Poll = nullptr;
+    decltype(&curl_multi_info_read) Multi_Info_Read = nullptr;
+    decltype(&curl_multi_strerror) Multi_Strerror = nullptr;
+    decltype(&curl_slist_append) Slist_Append = nullptr;
+    decltype(&curl_slist_free_all) Slist_Free_All = nullptr;
 };
-struct Multi_Deleter {
-    void operator()(CURLM* multi) const { curl_multi_cleanup(multi); }
+
+template <typename Function>
+bool Find_Function(void* library, const char* name, Function& slot, std::string& error) {
+    dlerror();
+    void* found = dlsym(library, name);
+    if (found == nullptr) {
+        const char* reason = dlerror();
+        error = reason != nullptr ? reason : std::string(name) + " is missing";
+        return false;
+    }
+    slot = reinterpret_cast<Function>(found);
+    return true;
+}
+
+bool Find_Functions(void* library, Curl_Api& api, std::string& error) {
+    return Find_Function(library, "curl_global_init", api.Global_Init, error) &&
+           Find_Function(library, "curl_easy_init", api.Easy_Init, error) &&
+           Find_Function(library, "curl_easy_cleanup", api.Easy_Cleanup, error) &&
+           Find_Function(library, "curl_easy_setopt", api.Easy_Setopt, error) &&
+           Find_Function(library, "curl_easy_getinfo", api.Easy_Getinfo, error) &&
+           Find_Function(library, "curl_easy_strerror", api.Easy_Strerror, error) &&
+           Find_Function(library, "curl_multi_init", api.Multi_Init, error) &&
+           Find_Function(library, "curl_multi_cleanup", api.Multi_Cleanup, error) &&
+           Find_Function(library, "curl_multi_add_handle", api.Multi_Add_Handle, error) &&
+           Find_Function(library, "curl_multi_remove_handle", api.Multi_Remove_Handle, error) &&
+           Find_Function(library, "curl_multi_perform", api.Multi_Perform, error) &&
+           Find_Function(library, "curl_multi_poll", api.Multi_Poll, error) &&
+           Find_Function(library, "curl_multi_info_read", api.Multi_Info_Read, error) &&
+           Find_Function(library, "curl_multi_strerror", api.Multi_Strerror, error) &&
+           Find_Function(library, "curl_slist_append", api.Slist_Append, error) &&
+           Find_Function(library, "curl_slist_free_all", api.Slist_Free_All, error);
+}
+
+// What loading gave: the functions, or why there are none.
+struct Loaded_Curl {
+    const Curl_Api* Api = nullptr;
+    std::string Missing_Reason; // the HTTP library could not be loaded (file, function)
+    std::string Init_Error;     // it loaded, but its global set-up failed
 };
-struct Slist_Deleter {
-    void operator()(curl_slist* list) const { curl_slist_free_all(list); }
-};
-using Easy_Handle = std::unique_ptr<CURL, Easy_Deleter>;
-using Multi_Handle = std::unique_ptr<CURLM, Multi_Deleter>;
-using Header_List = std::unique_ptr<curl_slist, Slist_Deleter>;
+
+// Loads the first of `names` that has every function, once per process, and runs libcurl's global set-up
+// once (it must never run twice at the same time). A library once loaded stays: libcurl and its TLS
+// libraries are not made to be unloaded. A failure is not kept, so a library installed later is found.
+Loaded_Curl Load_Curl(const std::vector<std::string>& names) {
+    static std::mutex guard;
+    static std::map<std::vector<std::string>, std::unique_ptr<Curl_Api>> loaded;
+    const std::lock_guard lock(guard);
+    if (const auto known = loaded.find(names); known != loaded.end())
+        return {known->second.get(), {}, {}};
+
+    std::string reasons;
+    for (const std::string& name : names) {
+        // Every reference resolved now, so that a broken library fails here and not in mid-request.
+        void* library = dlopen(name.c_str(), RTLD_NOW | RTLD_LOCAL);
+        std::string error;
+        if (library == nullptr) {
+            const char* reason = dlerror();
+            error = reason != nullptr ? reason : name;
+        } else {
+            auto api = std::make_unique<Curl_Api>();
+            if (Find_Functions(library, *api, error)) {
+                if (const CURLcode init = api->Global_Init(CURL_GLOBAL_DEFAULT); init != CURLE_OK)
+                    return {nullptr, {}, api->Easy_Strerror(init)};
+                return {loaded.emplace(names, std::move(api)).first->second.get(), {}, {}};
+            }
+            dlclose(library);
+        }
+        reasons += (reasons.empty() ? "" : "; ") + error;
+    }
+    if (names.empty())
+        reasons = "no library named";
+    return {nullptr, std::move(reasons), {}};
+}
+
+using Easy_Handle = std::unique_ptr<CURL, std::function<void(CURL*)>>;
+using Multi_Handle = std::unique_ptr<CURLM, std::function<void(CURLM*)>>;
+using Header_List = std::unique_ptr<curl_slist, std::function<void(curl_slist*)>>;
 
 // Takes the easy handle out of the multi handle before either is cleaned up, on every way out.
 class Attached_Transfer {
 public:
-    Attached_Transfer(CURLM* multi, CURL* easy) : multi_(multi), easy_(easy) {}
-    ~Attached_Transfer() { curl_multi_remove_handle(multi_, easy_); }
+    Attached_Transfer(const Curl_Api& api, CURLM* multi, CURL* easy)
+        : api_(api), multi_(multi), easy_(easy) {}
+    ~Attached_Transfer() { api_.Multi_Remove_Handle(multi_, easy_); }
     Attached_Transfer(const Attached_Transfer&) = delete;
     Attached_Transfer& operator=(const Attached_Transfer&) = delete;
 
 private:
+    const Curl_Api& api_;
     CURLM* multi_;
     CURL* easy_;
 };
@@ -59,12 +150,6 @@ size_t Append_Body(char* data, size_t size, size_t count, void* user) {
     return bytes;
 }
 
-// Once per process and thread-safe: libcurl's global set-up must not run twice at the same time.
-CURLcode Global_Init() {
-    static const CURLcode result = curl_global_init(CURL_GLOBAL_DEFAULT);
-    return result;
-}
-
 HttpReply Failure(std::string error, long status = 0) {
     HttpReply reply;
     reply.Status = status;
@@ -78,33 +163,33 @@ bool Has_Line_Break(std::string_view header) {
 }
 
 // Every option set here is one libcurl would otherwise decide from its defaults or the environment.
-CURLcode Configure(CURL* easy, const HttpRequest& request, curl_slist* headers, Body_Sink& sink,
-                   char* error_buffer) {
+CURLcode Configure(const Curl_Api& api, CURL* easy, const HttpRequest& request, curl_slist* headers,
+                   Body_Sink& sink, char* error_buffer) {
     const long timeout_ms = std::max(1, request.Timeout_Ms);
     const CURLcode results[] = {
-        curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, error_buffer),
-        curl_easy_setopt(easy, CURLOPT_URL, request.Url.c_str()),
-        curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L),
-        curl_easy_setopt(easy, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_0)),
+        api.Easy_Setopt(easy, CURLOPT_ERRORBUFFER, error_buffer),
+        api.Easy_Setopt(easy, CURLOPT_URL, request.Url.c_str()),
+        api.Easy_Setopt(easy, CURLOPT_HTTPGET, 1L),
+        api.Easy_Setopt(easy, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_0)),
         // Our own "Accept:" replaces libcurl's "Accept: */*"; no User-Agent is added unless given here.
-        curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headers),
+        api.Easy_Setopt(easy, CURLOPT_HTTPHEADER, headers),
         // An empty proxy turns off every proxy, those of the environment too; "*" backs that up.
-        curl_easy_setopt(easy, CURLOPT_PROXY, ""),
-        curl_easy_setopt(easy, CURLOPT_NOPROXY, "*"),
-        curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L),
+        api.Easy_Setopt(easy, CURLOPT_PROXY, ""),
+        api.Easy_Setopt(easy, CURLOPT_NOPROXY, "*"),
+        api.Easy_Setopt(easy, CURLOPT_FOLLOWLOCATION, 0L),
 #if LIBCURL_VERSION_NUM >= 0x075500
-        curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https"),
-        curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https"),
+        api.Easy_Setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https"),
+        api.Easy_Setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https"),
 #else
-        curl_easy_setopt(easy, CURLOPT_PROTOCOLS, static_cast<long>(CURLPROTO_HTTP | CURLPROTO_HTTPS)),
-        curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS, static_cast<long>(CURLPROTO_HTTP | CURLPROTO_HTTPS)),
+        api.Easy_Setopt(easy, CURLOPT_PROTOCOLS, static_cast<long>(CURLPROTO_HTTP | CURLPROTO_HTTPS)),
+        api.Easy_Setopt(easy, CURLOPT_REDIR_PROTOCOLS, static_cast<long>(CURLPROTO_HTTP | CURLPROTO_HTTPS)),
 #endif
         // The wait runs on the caller's thread: signals would disturb its event loop.
-        curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L),
-        curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, timeout_ms),
-        curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, timeout_ms),
-        curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, Append_Body),
-        curl_easy_setopt(easy, CURLOPT_WRITEDATA, &sink),
+        api.Easy_Setopt(easy, CURLOPT_NOSIGNAL, 1L),
+        api.Easy_Setopt(easy, CURLOPT_TIMEOUT_MS, timeout_ms),
+        api.Easy_Setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, timeout_ms),
+        api.Easy_Setopt(easy, CURLOPT_WRITEFUNCTION, Append_Body),
+        api.Easy_Setopt(easy, CURLOPT_WRITEDATA, &sink),
     };
     for (const CURLcode result : results)
         if (result != CURLE_OK)
@@ -112,15 +197,23 @@ CURLcode Configure(CURL* easy, const HttpRequest& request, curl_slist* headers, 
     return CURLE_OK;
 }
 
-HttpReply Run_Get(const HttpRequest& request, const std::function<void()>& keep_alive) {
-    if (const CURLcode init = Global_Init(); init != CURLE_OK)
-        return Failure(curl_easy_strerror(init));
+HttpReply Run_Get(const std::vector<std::string>& library_names, const HttpRequest& request,
+                  const std::function<void()>& keep_alive) {
+    const Loaded_Curl curl = Load_Curl(library_names);
+    if (!curl.Missing_Reason.empty()) {
+        HttpReply reply = Failure(curl.Missing_Reason);
+        reply.Client_Unavailable = true;
+        return reply;
+    }
+    if (curl.Api == nullptr)
+        return Failure(curl.Init_Error);
+    const Curl_Api& api = *curl.Api;
 
-    Header_List headers;
+    Header_List headers(nullptr, api.Slist_Free_All);
     for (const std::string& header : request.Headers) {
         if (Has_Line_Break(header))
             return Failure("A request header holds a line break");
-        curl_slist* longer = curl_slist_append(headers.get(), header.c_str());
+        curl_slist* longer = api.Slist_Append(headers.get(), header.c_str());
         if (longer == nullptr)
             throw std::bad_alloc();
         // The list keeps its first node; only an empty list gets a new one.
@@ -132,35 +225,35 @@ HttpReply Run_Get(const HttpRequest& request, const std::function<void()>& keep_
     Body_Sink sink;
     char error_buffer[CURL_ERROR_SIZE] = {};
 
-    const Multi_Handle multi(curl_multi_init());
-    const Easy_Handle easy(curl_easy_init());
+    const Multi_Handle multi(api.Multi_Init(), api.Multi_Cleanup);
+    const Easy_Handle easy(api.Easy_Init(), api.Easy_Cleanup);
     if (!multi || !easy)
         return Failure("libcurl could not be started");
 
-    if (const CURLcode set = Configure(easy.get(), request, headers.get(), sink, error_buffer);
+    if (const CURLcode set = Configure(api, easy.get(), request, headers.get(), sink, error_buffer);
         set != CURLE_OK)
-        return Failure(curl_easy_strerror(set));
+        return Failure(api.Easy_Strerror(set));
 
-    if (const CURLMcode added = curl_multi_add_handle(multi.get(), easy.get()); added != CURLM_OK)
-        return Failure(curl_multi_strerror(added));
-    const Attached_Transfer attached(multi.get(), easy.get());
+    if (const CURLMcode added = api.Multi_Add_Handle(multi.get(), easy.get()); added != CURLM_OK)
+        return Failure(api.Multi_Strerror(added));
+    const Attached_Transfer attached(api, multi.get(), easy.get());
 
     int running = 1;
-    CURLMcode state = curl_multi_perform(multi.get(), &running);
+    CURLMcode state = api.Multi_Perform(multi.get(), &running);
     while (state == CURLM_OK && running > 0) {
         if (keep_alive)
             keep_alive();
-        state = curl_multi_poll(multi.get(), nullptr, 0, Slice_Ms, nullptr);
+        state = api.Multi_Poll(multi.get(), nullptr, 0, Slice_Ms, nullptr);
         if (state == CURLM_OK)
-            state = curl_multi_perform(multi.get(), &running);
+            state = api.Multi_Perform(multi.get(), &running);
     }
     if (state != CURLM_OK)
-        return Failure(curl_multi_strerror(state));
+        return Failure(api.Multi_Strerror(state));
 
     CURLcode result = CURLE_OK;
     bool done = false;
     int left = 0;
-    while (CURLMsg* message = curl_multi_info_read(multi.get(), &left)) {
+    while (CURLMsg* message = api.Multi_Info_Read(multi.get(), &left)) {
         if (message->msg == CURLMSG_DONE && message->easy_handle == easy.get()) {
             result = message->data.result;
             done = true;
@@ -168,7 +261,7 @@ HttpReply Run_Get(const HttpRequest& request, const std::function<void()>& keep_
     }
 
     long status = 0;
-    if (curl_easy_getinfo(easy.get(), CURLINFO_RESPONSE_CODE, &status) != CURLE_OK)
+    if (api.Easy_Getinfo(easy.get(), CURLINFO_RESPONSE_CODE, &status) != CURLE_OK)
         status = 0;
 
     HttpReply reply;
@@ -179,7 +272,7 @@ HttpReply Run_Get(const HttpRequest& request, const std::function<void()>& keep_
     else if (!done)
         reply.Error = "The transfer ended without a result";
     else if (result != CURLE_OK)
-        reply.Error = error_buffer[0] != '\0' ? std::string(error_buffer) : curl_easy_strerror(result);
+        reply.Error = error_buffer[0] != '\0' ? std::string(error_buffer) : api.Easy_Strerror(result);
     else if (status < 200 || status > 299)
         reply.Error = "HTTP status " + std::to_string(status);
     reply.Ok = reply.Error.empty();
@@ -188,9 +281,12 @@ HttpReply Run_Get(const HttpRequest& request, const std::function<void()>& keep_
 
 } // namespace
 
+CurlHttpClient::CurlHttpClient(std::vector<std::string> library_names)
+    : library_names_(std::move(library_names)) {}
+
 HttpReply CurlHttpClient::Get(const HttpRequest& request, const std::function<void()>& keep_alive) {
     try {
-        return Run_Get(request, keep_alive);
+        return Run_Get(library_names_, request, keep_alive);
     } catch (const std::bad_alloc&) {
         return Failure("Out of memory");
     } catch (const std::exception& error) {

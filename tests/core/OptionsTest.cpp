@@ -106,6 +106,12 @@ TEST(VersionCheck, RequestAndFailures) {
     EXPECT_FALSE(Check_Version(http, [] {})) << "an error page is no version";
     http.reply = {false, 0, "", "Could not resolve host"};
     EXPECT_FALSE(Check_Version(http, [] {}));
+    EXPECT_EQ(Ask_Version(http, [] {}).Client_Unavailable, "") << "a network failure is no missing library";
+
+    http.reply = {false, 0, "", "libcurl.so.4: cannot open shared object file", true};
+    const VersionAnswer answer = Ask_Version(http, [] {});
+    EXPECT_FALSE(answer.Newer);
+    EXPECT_EQ(answer.Client_Unavailable, "libcurl.so.4: cannot open shared object file");
 }
 
 TEST(VersionCheck, DownloadLink) {

@@ -113,6 +113,9 @@ private slots:
         fs::create_directory(program.Projects() / "Alpha");
         fs::create_directory(program.Projects() / "Hall-B");
         program.Folder.Write("PROJECTS/notes.txt", "not a project");
+        // A linked folder would lead the editors out of PROJECTS: it is no project.
+        fs::create_directories(program.Folder.Path() / "elsewhere");
+        fs::create_directory_symlink(program.Folder.Path() / "elsewhere", program.Projects() / "Evil");
         program.Window->State().Project.Activate(program.Window->State().Folders, "HALL-b");
         TFOpenConf* dialog = program.Window->Open_Conf();
         dialog->FormShow();

@@ -221,6 +221,10 @@ private slots:
             {{true, 200, "VER. 1.001", ""}, "New Version Available. Click Here for more Details", true},
             {{true, 200, "VER. 1.000", ""}, "No Update Available", false},
             {{false, 0, "", "Connection refused"}, "No Update Available", false},
+            {{false, 0, "", "libcurl.so.4: cannot open shared object file", true},
+             "Error! The HTTP library could not be loaded, so no update check can be made: "
+             "libcurl.so.4: cannot open shared object file",
+             false},
         };
         for (const Case& c : cases) {
             Program program;
@@ -242,8 +246,12 @@ private slots:
 
     void thePeriodicCheckShowsTheNoticeAndWaitsTwoHours() {
         Program program;
+        program.Window->State().Settings.Enable_Internet = true;
+        program.Window->State().Settings.Enable_Update = true;
         program.Http.reply = {true, 200, "VER. 1.001", ""};
         program.Window->Timer_UpdateTimer();
+        // The check runs off the window thread; its answer comes back through the event loop.
+        QTRY_VERIFY(!program.Window->Version_Check_Running());
         auto* notice = program.Window->findChild<QLabel*>("LL_Update");
         QVERIFY(!notice->isHidden());
         QVERIFY(notice->text().contains("New Version Available"));
@@ -253,6 +261,7 @@ private slots:
 
         program.Http.reply = {true, 200, "VER. 0.000", ""};
         program.Window->Timer_UpdateTimer();
+        QTRY_VERIFY(!program.Window->Version_Check_Running());
         QVERIFY(notice->isHidden());
     }
 };

@@ -107,11 +107,14 @@ struct TourProgram {
         QVERIFY(main.State().Project.Is_Active());
         look(&main, "main window", "main-window");
 
+        // The timed check runs off the window thread; its answer arrives by a signal.
         Http.reply = Newer_Version;
         main.Timer_UpdateTimer();
+        QTRY_VERIFY(!main.Version_Check_Running());
         look(&main, "main window, new version notice", {});
         Http.reply = Same_Version;
         main.Timer_UpdateTimer();
+        QTRY_VERIFY(!main.Version_Check_Running());
         main.Timer_Update()->stop();
 
         TFOpenConf* open = main.Open_Conf();

@@ -313,6 +313,54 @@ TEST(CurlHttpClientTest, RefusesAHeaderThatWouldSplitIntoTwo) {
     EXPECT_EQ(server.Connections(), 0);
 }
 
+// The library is loaded at the first request; when none of the names gives a usable one, the reply says
+// which file and why, and no connection is attempted.
+TEST(CurlHttpClientTest, SaysWhichHttpLibraryCouldNotBeLoaded) {
+    struct LibraryCase {
+        std::vector<std::string> Names;
+        bool Usable;
+        std::vector<std::string> Reason_Parts;
+    };
+    const std::vector<LibraryCase> cases{
+        {{"libordinor-absent-curl.so.4"}, false, {"libordinor-absent-curl.so.4", "cannot open"}},
+        // A library that loads but is not libcurl.
+        {{"libz.so.1"}, false, {"libz.so.1", "curl_global_init"}},
+        {{"libordinor-absent-curl.so.4", "libz.so.1"}, false, {"libordinor-absent-curl.so.4", "libz.so.1"}},
+        {{}, false, {"no library"}},
+        {{"libordinor-absent-curl.so.4", "libcurl.so.4"}, true, {}},
+    };
+    for (const LibraryCase& c : cases) {
+        SCOPED_TRACE(c.Names.empty() ? "(none)" : c.Names.front());
+        LocalHttpServer server(Http_Reply_Text(200, "OK", "VER. 1.001"));
+        CurlHttpClient client(c.Names);
+
+        const HttpReply reply = client.Get(Local_Version_Request(server.Port()), [] {});
+
+        EXPECT_EQ(reply.Ok, c.Usable) << reply.Error;
+        EXPECT_EQ(reply.Client_Unavailable, !c.Usable);
+        for (const std::string& part : c.Reason_Parts)
+            EXPECT_NE(reply.Error.find(part), std::string::npos) << reply.Error;
+        EXPECT_EQ(server.Connections(), c.Usable ? 1 : 0);
+    }
+}
+
+// The timed check runs on a worker thread while the user may ask from the options dialog.
+TEST(CurlHttpClientTest, LoadsTheLibraryOnceWhenThreadsAskTogether) {
+    LocalHttpServer server(Http_Reply_Text(200, "OK", "VER. 1.001"));
+    // A list of its own, so that no earlier test has loaded it yet.
+    CurlHttpClient client({"libcurl.so.4", "libordinor-absent-curl.so.4"});
+    std::vector<std::future<HttpReply>> replies;
+    for (int i = 0; i < 4; ++i)
+        replies.push_back(std::async(
+            std::launch::async, [&] { return client.Get(Local_Version_Request(server.Port()), [] {}); }));
+    for (std::future<HttpReply>& reply : replies) {
+        ASSERT_EQ(reply.wait_for(Generous_Bound), std::future_status::ready);
+        const HttpReply got = reply.get();
+        EXPECT_TRUE(got.Ok) << got.Error;
+        EXPECT_EQ(got.Body, "VER. 1.001");
+    }
+}
+
 TEST(CurlHttpClientTest, ItsReplyDrivesTheVersionDecision) {
     struct DecisionCase {
         std::string Service_Body;

@@ -1,6 +1,7 @@
 #include "ActiveProject.h"
 
 #include "AppFolders.h"
+#include "core/project/ProjectStore.h"
 
 namespace ordinor {
 
@@ -19,8 +20,7 @@ void ActiveProject::Activate(const AppFolders& folders, const std::string& name)
 
 bool ActiveProject::Restore(const AppFolders& folders) {
     Project_Folder.clear();
-    std::error_code ignored;
-    if (!Project_Name.empty() && fs::is_directory(folders.Projects_Folder / Project_Name, ignored))
+    if (!Project_Name.empty() && Is_Project_Folder(folders.Projects_Folder / Project_Name))
         Project_Folder = folders.Projects_Folder / Project_Name;
     return Is_Active();
 }

@@ -17,6 +17,9 @@ struct HttpReply {
     long Status = 0; // the HTTP status, 0 when no reply came
     std::string Body;
     std::string Error; // why not, when not Ok
+    // No request could be made at all: the client's own library is missing or broken (Error says which
+    // and why). Unlike a network failure, this one only an installation can mend.
+    bool Client_Unavailable = false;
 };
 
 class HttpClient {

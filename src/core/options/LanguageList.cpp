@@ -1,11 +1,9 @@
 #include "LanguageList.h"
 
-#include "core/common/PlainName.h"
 #include "core/common/TextConv.h"
+#include "core/lang/LanguageFile.h"
 
 #include <algorithm>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace ordinor {
 
@@ -18,14 +16,6 @@ constexpr std::string_view Extension = ".lng";
 bool Less_Ignoring_Case(const std::string& a, const std::string& b) {
     return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(),
                                         [](char x, char y) { return Lower_Ascii(x) < Lower_Ascii(y); });
-}
-
-// A regular file (not a link to one elsewhere) that we may read and its owner may write.
-bool Is_Usable_File(const fs::path& file) {
-    struct stat status {};
-    if (::lstat(file.c_str(), &status) != 0 || !S_ISREG(status.st_mode))
-        return false;
-    return (status.st_mode & S_IWUSR) != 0 && ::access(file.c_str(), R_OK) == 0;
 }
 
 bool Exists(const fs::path& file) {
@@ -44,7 +34,7 @@ std::vector<std::string> List_Language_Files(const fs::path& language_folder) {
         if (name.size() <= Extension.size() || !name.ends_with(Extension))
             continue;
         // The name becomes part of paths later: it must stay a plain name.
-        if (!Is_Plain_Name(Language_Name(name)) || !Is_Usable_File(entry->path()))
+        if (!Is_Usable_Language_File(language_folder, Language_Name(name)))
             continue;
         files.push_back(name);
     }

@@ -39,9 +39,17 @@ HttpRequest Version_Request() {
     return request;
 }
 
-bool Check_Version(HttpClient& client, const std::function<void()>& keep_alive) {
+VersionAnswer Ask_Version(HttpClient& client, const std::function<void()>& keep_alive) {
     const HttpReply reply = client.Get(Version_Request(), keep_alive);
-    return reply.Ok && Is_Newer_Version(reply.Body, ProductIdentity::Software_Version);
+    VersionAnswer answer;
+    answer.Newer = reply.Ok && Is_Newer_Version(reply.Body, ProductIdentity::Software_Version);
+    if (reply.Client_Unavailable)
+        answer.Client_Unavailable = reply.Error;
+    return answer;
+}
+
+bool Check_Version(HttpClient& client, const std::function<void()>& keep_alive) {
+    return Ask_Version(client, keep_alive).Newer;
 }
 
 std::string Download_Link(const std::string& text) {

@@ -16,7 +16,15 @@ bool Is_Newer_Version(std::string_view reply, std::string_view own);
 // The version request as the service expects it.
 HttpRequest Version_Request();
 
+// What one question to the service gave.
+struct VersionAnswer {
+    bool Newer = false;
+    // Set when the HTTP client itself could not be used (its library is missing): why, naming the file.
+    std::string Client_Unavailable;
+};
+
 // Asks the service; any failure counts as "no newer version".
+VersionAnswer Ask_Version(HttpClient& client, const std::function<void()>& keep_alive);
 bool Check_Version(HttpClient& client, const std::function<void()>& keep_alive);
 
 // The text of a link label that opens the download page, showing `text`.

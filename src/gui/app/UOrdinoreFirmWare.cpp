@@ -7,7 +7,7 @@
 #include "core/common/LinkOpener.h"
 #include "core/image/ConfigImage.h"
 #include "core/options/VersionCheck.h"
-#include "gui/common/BusyState.h"
+#include "core/project/ProjectStore.h"
 #include "gui/common/ClickFilter.h"
 #include "gui/common/ErrorReport.h"
 #include "gui/common/Look.h"
@@ -15,6 +15,7 @@
 #include "gui/common/Texts.h"
 #include "gui/editors/UDMXDefVal.h"
 #include "gui/editors/UParGen2.h"
+#include "gui/options/BackgroundVersionCheck.h"
 #include "gui/options/USoftOptions.h"
 #include "gui/project/UNew_Project.h"
 #include "gui/project/UOpenConf.h"
@@ -25,6 +26,7 @@
 #include "ui_UOrdinoreFirmWare.h"
 
 #include <QCloseEvent>
+#include <QEvent>
 #include <QTimer>
 
 namespace ordinor {
@@ -80,10 +82,9 @@ TFOrdinoreFirmWare::TFOrdinoreFirmWare(const AppFolders& folders, LinkOpener& li
     : QWidget(parent), ui(std::make_unique<Ui::TFOrdinoreFirmWare>()), links_(links),
       echo_(std::make_unique<IcmpEchoClient>()), programs_(std::make_unique<SpawnProgramRunner>()),
       clock_(std::make_unique<SteadyClock>()), own_http_(std::make_unique<CurlHttpClient>()),
-      http_(own_http_.get()) {
+      http_(own_http_.get()), version_check_(std::make_unique<BackgroundVersionCheck>()) {
     ui->setupUi(this);
     FormCreate(folders);
-    Create_Dialogs();
 }
 
 TFOrdinoreFirmWare::~TFOrdinoreFirmWare() = default;
@@ -92,6 +93,8 @@ void TFOrdinoreFirmWare::FormCreate(const AppFolders& folders) {
     Arrange_Controls();
     state_.Start_Up(folders);
 
+    connect(version_check_.get(), &BackgroundVersionCheck::Finished, this,
+            &TFOrdinoreFirmWare::Version_Checked);
     timer_update_ = new QTimer(this);
     timer_update_->setInterval(Version_Check_Interval_Ms);
     connect(timer_update_, &QTimer::timeout, this, &TFOrdinoreFirmWare::Timer_UpdateTimer);
@@ -160,8 +163,11 @@ void TFOrdinoreFirmWare::Arrange_Controls() {
         connect(button, &QPushButton::clicked, this, [this, button] { Btn_Click(button); });
 }
 
-// In start-up order; each dialog applies the language already loaded.
+// In start-up order; each dialog applies the language already loaded. Their creation has no effect
+// outside them (no file, no message), so making them after the first paint changes nothing a user sees.
 void TFOrdinoreFirmWare::Create_Dialogs() {
+    if (new_project_ != nullptr)
+        return;
     new_project_ = new TFNew_Project(state_, this);
     open_conf_ = new TFOpenConf(state_, this);
     about_ = new TFAbout(state_.Strings, links_, this);
@@ -170,6 +176,43 @@ void TFOrdinoreFirmWare::Create_Dialogs() {
     dmx_def_val_ = new TFDMXDefVal(state_, this);
     boot_ = new TFBoot(state_, *echo_, *programs_, *clock_, this);
     par_gen2_ = new TFParGen2(state_, this);
+}
+
+bool TFOrdinoreFirmWare::event(QEvent* event) {
+    const bool handled = QWidget::event(event);
+    // Queued, so that this paint reaches the screen first.
+    if (event->type() == QEvent::Paint && new_project_ == nullptr)
+        QTimer::singleShot(0, this, [this] { Create_Dialogs(); });
+    return handled;
+}
+
+TFAbout* TFOrdinoreFirmWare::About() {
+    Create_Dialogs();
+    return about_;
+}
+TFNew_Project* TFOrdinoreFirmWare::New_Project() {
+    Create_Dialogs();
+    return new_project_;
+}
+TFOpenConf* TFOrdinoreFirmWare::Open_Conf() {
+    Create_Dialogs();
+    return open_conf_;
+}
+TFParGen2* TFOrdinoreFirmWare::ParGen2() {
+    Create_Dialogs();
+    return par_gen2_;
+}
+TFDMXDefVal* TFOrdinoreFirmWare::DMX_Def_Val() {
+    Create_Dialogs();
+    return dmx_def_val_;
+}
+TFBoot* TFOrdinoreFirmWare::Boot() {
+    Create_Dialogs();
+    return boot_;
+}
+TFSoftOptions* TFOrdinoreFirmWare::Soft_Options() {
+    Create_Dialogs();
+    return soft_options_;
 }
 
 // The notice takes the room between the software code and the first picture button; placed from the
@@ -217,6 +260,9 @@ void TFOrdinoreFirmWare::Set_Lang() {
 
 void TFOrdinoreFirmWare::Change_Language() {
     Set_Lang();
+    // Dialogs not made yet take the new texts when they are.
+    if (new_project_ == nullptr)
+        return;
     new_project_->Set_Lang();
     open_conf_->Set_Lang();
     soft_options_->Set_Lang();
@@ -238,24 +284,25 @@ void TFOrdinoreFirmWare::Btn_Click(QPushButton* button) {
         return;
     }
     if (button == ui->Btn_Info) {
-        about_->exec();
+        About()->exec();
         return;
     }
     if (button == ui->Btn_Opz) {
         Show_Options();
         return;
     }
-    if (!state_.Project.Is_Active()) {
+    // A project folder replaced by a link since it was opened would lead the editors elsewhere.
+    if (!state_.Project.Is_Active() || !Is_Project_Folder(state_.Project.Project_Folder)) {
         Messages::Show_Error(this, Text(state_.Strings, Str_Project_Not_Valid));
         return;
     }
     if (button == ui->Btn_Prm_Gen) {
         // However it ends, ParGen.xml is either the one saved or untouched.
-        par_gen2_->exec();
+        ParGen2()->exec();
         return;
     }
     if (button == ui->Btn_DMX_Default) {
-        dmx_def_val_->exec();
+        DMX_Def_Val()->exec();
         return;
     }
     if (button == ui->Btn_CreateBin)
@@ -272,20 +319,22 @@ void TFOrdinoreFirmWare::Update_Device() {
         Report_Error(this, error);
         return;
     }
-    boot_->Form_Type = 1;
-    boot_->exec();
+    TFBoot* boot = Boot();
+    boot->Form_Type = 1;
+    boot->exec();
 }
 
 void TFOrdinoreFirmWare::Create_New_Project() {
     // On OK the dialog has already made the new project active.
-    if (new_project_->exec() == QDialog::Accepted)
+    if (New_Project()->exec() == QDialog::Accepted)
         Show_Active_Configuration();
 }
 
 void TFOrdinoreFirmWare::Open_Project() {
-    if (open_conf_->exec() != QDialog::Accepted)
+    TFOpenConf* open_conf = Open_Conf();
+    if (open_conf->exec() != QDialog::Accepted)
         return;
-    state_.Project.Activate(state_.Folders, open_conf_->Name_Conf);
+    state_.Project.Activate(state_.Folders, open_conf->Name_Conf);
     Show_Active_Configuration();
 }
 
@@ -294,7 +343,7 @@ void TFOrdinoreFirmWare::L_VeltraneClick() {
 }
 
 void TFOrdinoreFirmWare::Show_Options() {
-    if (soft_options_->exec() != QDialog::Accepted)
+    if (Soft_Options()->exec() != QDialog::Accepted)
         return;
     Save_Setting();
     Switch_Timer_Update();
@@ -308,18 +357,26 @@ void TFOrdinoreFirmWare::Switch_Timer_Update() {
         timer_update_->start();
 }
 
+// Nobody asked for this check, so it never takes the keyboard or the mouse: it runs off the window
+// thread without the busy state, and its answer comes back as a signal.
 void TFOrdinoreFirmWare::Timer_UpdateTimer() {
     timer_update_->stop();
-    bool newer = false;
-    {
-        BusyState busy(nullptr);
-        newer = Check_Version(*http_, &BusyState::Keep_Alive);
-    }
+    // One still running restarts the timer when it ends.
+    version_check_->Start(*http_);
+}
+
+void TFOrdinoreFirmWare::Version_Checked(bool newer) {
     if (newer)
         Set_Link_Text(ui->LL_Update, To_QString(Download_Link(state_.Strings[Str_New_Version])));
     ui->LL_Update->setVisible(newer);
     timer_update_->setInterval(Version_Recheck_Interval_Ms);
-    timer_update_->start();
+    // The options may have turned the check off while the service was being asked.
+    if (state_.Settings.Version_Check_Enabled())
+        timer_update_->start();
+}
+
+bool TFOrdinoreFirmWare::Version_Check_Running() const {
+    return version_check_->Is_Running();
 }
 
 void TFOrdinoreFirmWare::LL_UpdateLinkClick(const QString& link) {
@@ -328,7 +385,9 @@ void TFOrdinoreFirmWare::LL_UpdateLinkClick(const QString& link) {
 
 void TFOrdinoreFirmWare::Set_Http_Client(HttpClient& http) {
     http_ = &http;
-    soft_options_->Set_Http_Client(http);
+    // A dialog made later takes it from here.
+    if (soft_options_ != nullptr)
+        soft_options_->Set_Http_Client(http);
 }
 
 void TFOrdinoreFirmWare::Save_Setting() {

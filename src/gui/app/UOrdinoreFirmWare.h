@@ -25,9 +25,11 @@ class EchoClient;
 class ProgramRunner;
 class HttpClient;
 class TFSoftOptions;
+class BackgroundVersionCheck;
 
 // The home screen: the product title, the active configuration and the numbered workflow steps. It owns
-// the state every dialog reads and creates the dialogs once, after its own start-up.
+// the state every dialog reads and creates the dialogs once, after its own start-up: right after its
+// first paint, so that the window shows without waiting for them, or earlier when anything needs one.
 class TFOrdinoreFirmWare : public QWidget {
     Q_OBJECT
 public:
@@ -36,13 +38,14 @@ public:
 
     SharedState& State() { return state_; }
     QTimer* Timer_Update() const { return timer_update_; }
-    TFAbout* About() const { return about_; }
-    TFNew_Project* New_Project() const { return new_project_; }
-    TFOpenConf* Open_Conf() const { return open_conf_; }
-    TFParGen2* ParGen2() const { return par_gen2_; }
-    TFDMXDefVal* DMX_Def_Val() const { return dmx_def_val_; }
-    TFBoot* Boot() const { return boot_; }
-    TFSoftOptions* Soft_Options() const { return soft_options_; }
+    // Each dialog through these, which create all of them first if that has not happened yet.
+    TFAbout* About();
+    TFNew_Project* New_Project();
+    TFOpenConf* Open_Conf();
+    TFParGen2* ParGen2();
+    TFDMXDefVal* DMX_Def_Val();
+    TFBoot* Boot();
+    TFSoftOptions* Soft_Options();
     // The client the version checks use from now on (tests hand in a fake).
     void Set_Http_Client(HttpClient& http);
 
@@ -57,10 +60,15 @@ public:
     void L_VeltraneClick();
     // Shows the options; on OK writes the settings file and switches the version check.
     void Show_Options();
+    // Starts the check off the window thread; Version_Checked takes its answer.
     void Timer_UpdateTimer();
+    void Version_Checked(bool newer);
+    // The background check still waiting for the service (tests).
+    bool Version_Check_Running() const;
     void LL_UpdateLinkClick(const QString& link);
 
 protected:
+    bool event(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:
@@ -69,6 +77,7 @@ private:
     // Writes the settings file; a failure is reported.
     void Save_Setting();
     void Switch_Timer_Update();
+    // All dialogs in start-up order, once; later calls do nothing.
     void Create_Dialogs();
     void Arrange_Controls();
     void Place_Update_Notice();
@@ -90,6 +99,8 @@ private:
     TFDMXDefVal* dmx_def_val_ = nullptr;
     TFBoot* boot_ = nullptr;
     TFParGen2* par_gen2_ = nullptr;
+    // After the client it uses, so that it is gone (and its thread ended) before the client.
+    std::unique_ptr<BackgroundVersionCheck> version_check_;
 };
 
 } // namespace ordinor

@@ -16,7 +16,10 @@
 
 #include <QBitmap>
 #include <QImage>
+#include <QLabel>
 #include <QPixmap>
+
+#include <algorithm>
 
 namespace ordinor {
 
@@ -44,7 +47,12 @@ enum : int {
     Str_Tab_Software = 319,
     Str_Jump_Table = 320,
     Str_Auto_Size = 321,
+    // In the main window's block: the HTTP client is the main window's.
+    Str_Http_Library_Missing = 80,
 };
+
+// The height of LL_Check_Update in the form: one line.
+constexpr int Result_Line_Height = 17;
 
 // The flag as the slot shows it: unscaled, its background colour (the bottom-left pixel, as bitmaps
 // mark it) let through.
@@ -216,7 +224,9 @@ void TFSoftOptions::Btn_OKClick() {
 
 bool TFSoftOptions::Check_Version() {
     BusyState busy(ui->Btn_Check_Update);
-    return ordinor::Check_Version(*http_, &BusyState::Keep_Alive);
+    const VersionAnswer answer = Ask_Version(*http_, &BusyState::Keep_Alive);
+    client_unavailable_ = answer.Client_Unavailable;
+    return answer.Newer;
 }
 
 void TFSoftOptions::Btn_Check_UpdateClick() {
@@ -226,9 +236,16 @@ void TFSoftOptions::Btn_Check_UpdateClick() {
         Set_Link_Text(ui->LL_Check_Update, To_QString(Download_Link(strings[Str_New_Version])));
     } else {
         ui->LL_Check_Update->setTextFormat(Qt::PlainText);
-        ui->LL_Check_Update->setText(Text(strings, Str_No_Update));
+        // "No Update Available" would be untrue when nobody could ask; the user asked, so say why.
+        ui->LL_Check_Update->setText(client_unavailable_.empty() ? Text(strings, Str_No_Update)
+                                                                 : Text(strings, Str_Http_Library_Missing) +
+                                                                       To_QString(client_unavailable_));
     }
-    ui->LL_Check_Update->show();
+    // A reason can be longer than the line: the label grows downwards into the tab's free room.
+    QLabel* result = ui->LL_Check_Update;
+    result->setWordWrap(true);
+    result->resize(result->width(), std::max(Result_Line_Height, result->heightForWidth(result->width())));
+    result->show();
 }
 
 void TFSoftOptions::LL_Check_UpdateLinkClick(const QString& link) {

@@ -4,6 +4,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <string>
 
 class QLabel;
 
@@ -56,6 +57,8 @@ private:
     HttpClient* http_;
     LinkOpener& links_;
     std::function<void()> change_language_;
+    // Why the last check could not be made at all; empty when it could.
+    std::string client_unavailable_;
     std::array<QLabel*, 6> pictures_{};
     std::array<QLabel*, 6> names_{};
 };
