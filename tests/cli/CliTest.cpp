@@ -443,15 +443,18 @@ TEST(CliStrings, JsonHoldsTheVersionAndTheWholeTable) {
     }
 }
 
-TEST(CliStrings, ShippedEnglishFileChangesNothing) {
+// The shipped file corrects one spelling of the built-in defaults, and nothing else.
+TEST(CliStrings, ShippedEnglishFileChangesOnlyOneSpelling) {
     const std::string file = ORDINOR_DATA_DIR "/LANGUAGE/English.lng";
     const CliResult text = Run_Command({"strings", file});
     EXPECT_EQ(text.Code, 0) << text.Err;
-    EXPECT_EQ(text.Out, "Version: 1.000\nEntries changed from the English defaults: 0\n");
+    EXPECT_EQ(text.Out, "Version: 1.000\nEntries changed from the English defaults: 1\n"
+                        "STR202 = List of Available Configurations\n");
 
     const json strings = json::parse(Run_Command({"strings", file, "--json"}).Out);
     EXPECT_EQ(strings["version"], "1.000");
     EXPECT_EQ(strings["texts"][1011], "Error DMX!! Channel Number must be between 24 and 512");
+    EXPECT_EQ(strings["texts"][202], "List of Available Configurations");
 }
 
 TEST(CliStrings, FileWithoutVersionLineGivesTheDefaultVersion) {

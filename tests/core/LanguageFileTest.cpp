@@ -388,7 +388,7 @@ TEST_F(LoadLanguageTest, NamesThatAreNotPlainFileNamesFallBack) {
     }
 }
 
-TEST(ShippedLanguageTest, EnglishFileRepeatsTheDefaults) {
+TEST(ShippedLanguageTest, EnglishFileRepeatsTheDefaultsButOneSpelling) {
     const std::filesystem::path file = ORDINOR_DATA_DIR "/LANGUAGE/English.lng";
     ASSERT_TRUE(std::filesystem::is_regular_file(file)) << file;
     StringTable table = Filled_Table();
@@ -398,7 +398,8 @@ TEST(ShippedLanguageTest, EnglishFileRepeatsTheDefaults) {
 
     Read_Language_File(table, file);
 
-    Expect_Table(table, {});
+    // The built-in default keeps its spelling; the shipped file corrects it.
+    Expect_Table(table, {{202, "List of Available Configurations"}});
     EXPECT_EQ(table.Language_Version, "1.000");
 }
 

@@ -592,7 +592,9 @@ private slots:
         QHeaderView* header = program.Grid()->horizontalHeader();
         QCOMPARE(header->sectionSize(0), 100);
         QCOMPARE(header->sectionSize(1), 100);
-        QCOMPARE(header->sectionSize(2), 250);
+        // The Mnemonic column takes the rest of the grid's width, at least its defined 250.
+        QVERIFY(header->sectionSize(2) >= 250);
+        QCOMPARE(header->sectionViewportPosition(2) + header->sectionSize(2), header->viewport()->width());
         QCOMPARE(header->height(), 22);
         QCOMPARE(program.Grid()->rowHeight(0), 22);
         QCOMPARE(header->sectionResizeMode(2), QHeaderView::Interactive);
@@ -603,6 +605,21 @@ private slots:
                  QString("Insert a description of the Channel"));
         QVERIFY(!model->headerData(0, Qt::Horizontal, Qt::ToolTipRole).isValid());
         QVERIFY(!model->data(model->index(3, 1), Qt::ToolTipRole).isValid());
+    }
+
+    // A larger window is all grid: the rows take the height, the Mnemonic column the width.
+    void theGridTakesTheRoomTheWindowGives() {
+        Program program;
+        program.Open();
+        QTableView* grid = program.Grid();
+        QHeaderView* header = grid->horizontalHeader();
+        const QSize grid_before = grid->size();
+        const int mnemonic_before = header->sectionSize(2);
+        program.Dialog->resize(program.Dialog->width() + 200, program.Dialog->height() + 300);
+        QTRY_COMPARE(grid->size(), grid_before + QSize(200, 300));
+        QCOMPARE(header->sectionSize(2), mnemonic_before + 200);
+        QCOMPARE(header->sectionSize(0), 100);
+        QCOMPARE(header->sectionSize(1), 100);
     }
 
     void aLanguageChangeRetextsTheDialog() {

@@ -162,6 +162,41 @@ private slots:
         QCOMPARE(program.Window->Timer_Update()->interval(), 60000);
     }
 
+    void projectNameIsPlainTextShortenedToItsFrame_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("shortened");
+        // No "/" in it: a folder name cannot hold one.
+        QTest::newRow("markup") << QString("<b>Hall <i>B &amp; C") << false;
+        QTest::newRow("long") << QString(
+                                     "Main hall of the exhibition centre, north wing, upper gallery lights")
+                              << true;
+    }
+
+    // The name shows as written, never as markup; a long one ends in an ellipsis within the frame and
+    // shows whole as the tooltip.
+    void projectNameIsPlainTextShortenedToItsFrame() {
+        QFETCH(QString, name);
+        QFETCH(bool, shortened);
+        Program program;
+        const std::string folder_name = name.toStdString();
+        std::filesystem::create_directories(program.Folder.Path() / "PROJECTS" / folder_name);
+        program.Folder.Write("Ordinor.xml", "<Conf_Settings><lastproj><projectname>" +
+                                                name.toHtmlEscaped().toStdString() +
+                                                "</projectname></lastproj></Conf_Settings>");
+        program.Start();
+        QCOMPARE(program.Window->State().Project.Project_Name, folder_name);
+        auto* label = program.Window->findChild<QLabel*>("L_Name_Conf_L2");
+        QCOMPARE(label->textFormat(), Qt::PlainText);
+        QCOMPARE(label->toolTip(), name);
+        QVERIFY(label->fontMetrics().horizontalAdvance(label->text()) <= label->contentsRect().width());
+        if (shortened) {
+            QVERIFY(label->text().endsWith(QChar(0x2026)));
+            QVERIFY(name.startsWith(label->text().chopped(1)));
+        } else {
+            QCOMPARE(label->text(), name);
+        }
+    }
+
     // Nobody asked for the timed check: it must leave the keyboard to the user while it waits.
     void theTimedVersionCheckRunsOffTheWindowThreadWithoutTheBusyState() {
         WaitingHttp http;

@@ -9,22 +9,15 @@
 // the width of the laid-out document; a label that wrapped its text would need the height of its lines.
 // Controls must also not cover each other or a label's text.
 //
-// With ORDINOR_SCREENSHOT_DIR set, each window is also saved as <dir>/<language>/<window>.png.
-#include "core/app/AppFolders.h"
-#include "core/options/HttpClient.h"
-#include "gui/GuiTestSupport.h"
-#include "gui/app/UAbout.h"
-#include "gui/app/UOrdinoreFirmWare.h"
+// A control inside a scroll area counts as shown where scrolling brings it into view.
+//
+// With ORDINOR_SCREENSHOT_DIR set, each window is also saved as <dir>/<language>/<window>.png; at
+// another scaling (QT_SCALE_FACTOR) or with ORDINOR_TEST_PALETTE=dark the folder is named
+// <language>-200, <language>-dark and so on.
+#include "gui/DarkPalette.h"
+#include "gui/WindowTour.h"
 #include "gui/common/CategoryPanel.h"
 #include "gui/common/Look.h"
-#include "gui/common/Messages.h"
-#include "gui/editors/UDMXDefVal.h"
-#include "gui/editors/UParGen2.h"
-#include "gui/options/USoftOptions.h"
-#include "gui/project/UNew_Project.h"
-#include "gui/project/UOpenConf.h"
-#include "gui/update/UBoot.h"
-#include "support/TempFolder.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -33,6 +26,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QStandardItemModel>
 #include <QStyleOptionButton>
 #include <QStyleOptionComboBox>
@@ -47,7 +41,6 @@
 #include <optional>
 
 using namespace ordinor;
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -66,6 +59,10 @@ QRect Visible_Area(const QWidget* widget, QRect area) {
     for (const QWidget* child = widget; !child->isWindow(); child = child->parentWidget()) {
         offset += child->pos();
         const QWidget* parent = child->parentWidget();
+        // What a scroll area holds is all within reach, by scrolling.
+        if (const auto* scroller = qobject_cast<const QScrollArea*>(parent->parentWidget());
+            scroller && scroller->viewport() == parent)
+            break;
         area &= parent->rect().translated(-offset);
     }
     return area;
@@ -343,65 +340,24 @@ QString Describe(const QString& language, const std::vector<Clipping>& clippings
     return lines.join('\n');
 }
 
-class FakeHttp final : public HttpClient {
-public:
-    HttpReply Get(const HttpRequest&, const std::function<void()>&) override { return reply; }
-    HttpReply reply{true, 200, "VER. 0.000", ""};
-};
-const HttpReply Newer_Version{true, 200, "VER. 9.999", ""};
-const HttpReply Same_Version{true, 200, "VER. 0.000", ""};
-
-std::vector<std::string> Shipped_Languages() {
-    std::vector<std::string> languages;
-    for (const auto& entry : fs::directory_iterator(fs::path(ORDINOR_DATA_DIR) / "LANGUAGE")) {
-        if (entry.path().extension() != ".lng")
-            continue;
-        const std::u8string name = entry.path().stem().u8string();
-        languages.emplace_back(name.begin(), name.end());
-    }
-    std::sort(languages.begin(), languages.end());
-    return languages;
-}
-
 } // namespace
 
 class TestNoClippedText : public QObject {
     Q_OBJECT
 
-    // The program as started in one language, from a program folder of its own with the shipped
-    // language files. Each window is looked at the way the program shows it.
-    struct Program {
-        test::TempFolder Folder;
-        test::RecordingLinkOpener Links;
-        FakeHttp Http;
-        MessageRecorder Messages;
-        std::unique_ptr<TFOrdinoreFirmWare> Window;
+    // Measures each window the tour shows; when screenshots are asked for, saves those it names.
+    struct Program : test::TourProgram {
         TextFitCheck Check;
         QStringList Nothing_Measured;
         QString Screenshots;
 
-        explicit Program(const QString& language) {
-            fs::copy(fs::path(ORDINOR_DATA_DIR) / "LANGUAGE", Folder.Path() / "LANGUAGE",
-                     fs::copy_options::recursive);
-            Folder.Write("Ordinor.xml", "<Conf_Settings><lastlang><language>" + language.toStdString() +
-                                            "</language></lastlang></Conf_Settings>");
-            Window = std::make_unique<TFOrdinoreFirmWare>(AppFolders::From_Folder(Folder.Path()), Links);
-            Window->Set_Http_Client(Http);
+        explicit Program(const QString& language) : test::TourProgram(language) {
             if (const QByteArray folder = qgetenv("ORDINOR_SCREENSHOT_DIR"); !folder.isEmpty())
-                Screenshots = QString::fromLocal8Bit(folder) + "/" + language;
+                Screenshots = QString::fromLocal8Bit(folder) + "/" + language + Screenshot_Variant();
         }
 
-        QPushButton* Button(QWidget* window, const char* name) const {
-            return window->findChild<QPushButton*>(name);
-        }
-
-        // Measures the window now and, when screenshots are asked for and `shot` is named, saves it.
-        void Look_At(QWidget* window, const QString& name, const QString& shot = {}) {
-            // The window as the engineer sees it: an item view shows its scroll bars through queued
-            // calls, which here (no event loop around the click that opened the dialog) only run once
-            // the deferred deletions have been delivered.
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-            QCoreApplication::processEvents();
+        void Look_At(QWidget* window, const QString& name, const QString& shot) {
+            test::Settle(window);
             const int before = Check.Checked();
             Check.Check_Window(window, name);
             if (Check.Checked() == before)
@@ -413,32 +369,31 @@ class TestNoClippedText : public QObject {
             if (!window->grab().save(file))
                 qWarning("Could not save %s", qPrintable(file));
         }
-
-        // Opens `dialog` with a click on the main window's `button`, as the engineer does, runs `look`
-        // while it is showing and closes it with its own Cancel (or reject). False if it never showed.
-        bool While_Open(const char* button, QDialog* dialog, const std::function<void()>& look) {
-            bool shown = false;
-            QTimer::singleShot(0, dialog, [&] {
-                shown = dialog->isVisible();
-                look();
-                if (dialog->isVisible())
-                    dialog->reject();
-            });
-            QTest::mouseClick(Button(Window.get(), button), Qt::LeftButton);
-            return shown;
-        }
     };
+
+    // Pictures at another scaling or under a dark palette go to a folder of their own, "English-200".
+    static QString Screenshot_Variant() {
+        QString variant;
+        const qreal scale = qApp->devicePixelRatio();
+        if (scale != 1.0)
+            variant += "-" + QString::number(qRound(scale * 100));
+        if (test::Dark_Palette_Asked())
+            variant += "-dark";
+        return variant;
+    }
 
 private slots:
     void initTestCase() {
         // As the program starts: its name stays out of the captions, and every window has its font.
         QApplication::setApplicationName("Ordinor");
         Apply_Window_Font(*qApp);
+        if (test::Dark_Palette_Asked())
+            QApplication::setPalette(test::Dark_Palette());
     }
 
     void everyWindowShowsItsTextsWhole_data() {
         QTest::addColumn<QString>("language");
-        const std::vector<std::string> languages = Shipped_Languages();
+        const std::vector<std::string> languages = test::Shipped_Languages();
         QVERIFY2(!languages.empty(), ORDINOR_DATA_DIR "/LANGUAGE holds no language file");
         for (const std::string& language : languages)
             QTest::newRow(language.c_str()) << QString::fromStdString(language);
@@ -447,70 +402,15 @@ private slots:
     void everyWindowShowsItsTextsWhole() {
         QFETCH(QString, language);
         Program program(language);
-        TFOrdinoreFirmWare& main = *program.Window;
         // Not silently English: the file itself was loaded.
-        QCOMPARE(QString::fromStdString(main.State().Settings.Language), language);
-        main.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&main));
-        program.Look_At(&main, "main window, no configuration");
+        QCOMPARE(QString::fromStdString(program.Window->State().Settings.Language), language);
+        program.Visit_Every_Window([&](QWidget* window, const QString& name, const QString& shot) {
+            program.Look_At(window, name, shot);
+        });
+        if (QTest::currentTestFailed())
+            return;
 
-        // Step 1 for real: the new project becomes the one every other window works on.
-        TFNew_Project* new_project = main.New_Project();
-        QVERIFY(program.While_Open("Btn_New", new_project, [&] {
-            program.Look_At(new_project, "new configuration", "new-configuration");
-            QTest::keyClicks(new_project->findChild<QLineEdit*>("E_New_Proj"), "Hall");
-            QTest::mouseClick(program.Button(new_project, "Btn_OK"), Qt::LeftButton);
-        }));
-        QVERIFY(main.State().Project.Is_Active());
-        program.Look_At(&main, "main window", "main-window");
-
-        program.Http.reply = Newer_Version;
-        main.Timer_UpdateTimer();
-        QTRY_VERIFY(!main.Version_Check_Running());
-        program.Look_At(&main, "main window, new version notice");
-        program.Http.reply = Same_Version;
-        main.Timer_UpdateTimer();
-        QTRY_VERIFY(!main.Version_Check_Running());
-        main.Timer_Update()->stop();
-
-        TFOpenConf* open = main.Open_Conf();
-        QVERIFY(program.While_Open(
-            "Btn_Open", open, [&] { program.Look_At(open, "open configuration", "open-configuration"); }));
-        TFParGen2* communication = main.ParGen2();
-        QVERIFY(program.While_Open("Btn_Prm_Gen", communication, [&] {
-            program.Look_At(communication, "set communication", "set-communication");
-        }));
-        TFDMXDefVal* dmx = main.DMX_Def_Val();
-        QVERIFY(program.While_Open("Btn_DMX_Default", dmx,
-                                   [&] { program.Look_At(dmx, "DMX default value", "dmx-default-value"); }));
-        TFBoot* update = main.Boot();
-        QVERIFY(program.While_Open("Btn_CreateBin", update,
-                                   [&] { program.Look_At(update, "update device", "update-device"); }));
-
-        TFSoftOptions* options = main.Soft_Options();
-        QVERIFY(program.While_Open("Btn_Opz", options, [&] {
-            auto* pages = options->findChild<QTabWidget*>("PC_Options");
-            program.Look_At(options, "options, language", "software-options");
-            // The shipped languages fill more than one page: the second shows Previous instead of Next.
-            QTest::mouseClick(program.Button(options, "Btn_Next"), Qt::LeftButton);
-            program.Look_At(options, "options, language, last page");
-            pages->setCurrentIndex(1);
-            program.Look_At(options, "options, connection", "software-options-connection");
-            program.Http.reply = Same_Version;
-            options->Btn_Check_UpdateClick();
-            program.Look_At(options, "options, connection, no update");
-            program.Http.reply = Newer_Version;
-            options->Btn_Check_UpdateClick();
-            program.Look_At(options, "options, connection, new version");
-            pages->setCurrentIndex(2);
-            program.Look_At(options, "options, software", "software-options-settings");
-        }));
-        TFAbout* about = main.About();
-        QVERIFY(program.While_Open("Btn_Info", about, [&] { program.Look_At(about, "about", "about"); }));
-
-        QStringList messages;
-        for (const ShownMessage& message : program.Messages.Shown())
-            messages << message.Text;
+        const QStringList messages = program.Messages_Shown();
         QVERIFY2(messages.isEmpty(), qPrintable(messages.join('\n')));
         QVERIFY2(program.Nothing_Measured.isEmpty(), qPrintable(program.Nothing_Measured.join(", ")));
         QVERIFY2(program.Check.Clippings().empty(),

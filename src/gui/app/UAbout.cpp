@@ -30,9 +30,7 @@ TFAbout::TFAbout(const StringTable& strings, LinkOpener& links, QWidget* parent)
     QFont link = ui->Label4->font();
     link.setUnderline(true);
     ui->Label4->setFont(link);
-    QPalette palette = ui->Label4->palette();
-    palette.setColor(QPalette::WindowText, Qt::blue);
-    ui->Label4->setPalette(palette);
+    Make_Link(ui->Label4, true);
     ui->Label4->adjustSize();
 
     On_Click(ui->Label4, [this] { Label4Click(); });

@@ -67,13 +67,13 @@ enum : int {
 };
 
 void Make_Step_Button(QPushButton* button, const char* picture) {
-    button->setIcon(Svg_Icon(picture));
+    button->setIcon(Readable_Icon(Svg_Icon(picture)));
     button->setIconSize(QSize(26, 26));
     button->setStyleSheet("QPushButton { text-align: left; padding-left: 6px; }");
 }
 
 void Make_Picture_Button(QPushButton* button, const char* picture) {
-    button->setIcon(Svg_Icon(picture));
+    button->setIcon(Readable_Icon(Svg_Icon(picture)));
     button->setIconSize(QSize(40, 40));
 }
 
@@ -154,6 +154,10 @@ void TFOrdinoreFirmWare::Arrange_Controls() {
     Make_Step_Button(ui->Btn_DMX_Default, ":/pictures/dmx.svg");
     Make_Step_Button(ui->Btn_CreateBin, ":/pictures/update.svg");
 
+    // A project's name is shown as it is, never read as markup.
+    ui->L_Name_Conf_L2->setTextFormat(Qt::PlainText);
+
+    Make_Link(ui->LL_Update);
     ui->LL_Update->setTextInteractionFlags(Qt::LinksAccessibleByMouse);
     ui->LL_Update->setOpenExternalLinks(false);
     connect(ui->LL_Update, &QLabel::linkActivated, this, &TFOrdinoreFirmWare::LL_UpdateLinkClick);
@@ -224,13 +228,13 @@ void TFOrdinoreFirmWare::Place_Update_Notice() {
 
 void TFOrdinoreFirmWare::Show_Active_Configuration() {
     const StringTable& strings = state_.Strings;
-    if (state_.Project.Is_Active()) {
-        ui->L_Name_Conf->setText(Text(strings, Str_Opened));
-        ui->L_Name_Conf_L2->setText(To_QString(state_.Project.Project_Name));
-    } else {
-        ui->L_Name_Conf->setText(Text(strings, Str_None_Opened));
-        ui->L_Name_Conf_L2->setText(Text(strings, Str_Use_Step_1));
-    }
+    const bool active = state_.Project.Is_Active();
+    ui->L_Name_Conf->setText(Text(strings, active ? Str_Opened : Str_None_Opened));
+    // A long name ends in an ellipsis inside the frame; the hint shows it whole.
+    const QString name = active ? To_QString(state_.Project.Project_Name) : Text(strings, Str_Use_Step_1);
+    QLabel* label = ui->L_Name_Conf_L2;
+    label->setText(label->fontMetrics().elidedText(name, Qt::ElideRight, label->contentsRect().width()));
+    label->setToolTip(name);
 }
 
 void TFOrdinoreFirmWare::Set_Lang() {
@@ -371,7 +375,7 @@ void TFOrdinoreFirmWare::Timer_UpdateTimer() {
 
 void TFOrdinoreFirmWare::Version_Checked(bool newer) {
     if (newer)
-        ui->LL_Update->setText(To_QString(Download_Link(state_.Strings[Str_New_Version])));
+        Set_Link_Text(ui->LL_Update, To_QString(Download_Link(state_.Strings[Str_New_Version])));
     ui->LL_Update->setVisible(newer);
     timer_update_->setInterval(Version_Recheck_Interval_Ms);
     // The options may have turned the check off while the service was being asked.

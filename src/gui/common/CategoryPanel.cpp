@@ -1,5 +1,7 @@
 #include "CategoryPanel.h"
 
+#include "Colours.h"
+
 #include <QEvent>
 #include <QLinearGradient>
 #include <QPainter>
@@ -9,15 +11,30 @@ namespace ordinor {
 
 namespace {
 
-const QColor Header_Top(0xF4, 0xF4, 0xF4);
-const QColor Header_Bottom(0xDC, 0xDC, 0xDC);
-const QColor Header_Line(0xB4, 0xB4, 0xB4);
-const QColor Header_Text(0x30, 0x30, 0x30);
-const QColor Chevron_Colour(0x60, 0x60, 0x60);
-const QColor Chevron_Hot(0xD0, 0x10, 0x10);
+// The header's colours, from the palette: a band in the colour of buttons, a shade lighter at the top.
+struct HeaderColours {
+    QColor Top;
+    QColor Bottom;
+    QColor Line;
+    QColor Text;
+    QColor Chevron;
+    QColor Chevron_Hot;
+};
+
+HeaderColours Colours_Of(const QPalette& palette) {
+    HeaderColours colours;
+    const QColor button = palette.color(QPalette::Button);
+    colours.Top = button.lighter(104);
+    colours.Bottom = button.darker(110);
+    colours.Line = palette.color(QPalette::Mid);
+    colours.Text = Readable_On(palette.color(QPalette::ButtonText), colours.Bottom);
+    colours.Chevron = Readable_On(palette.color(QPalette::Mid), colours.Bottom, Picture_Contrast);
+    colours.Chevron_Hot = Readable_On(QColor(0xD0, 0x10, 0x10), colours.Bottom, Picture_Contrast);
+    return colours;
+}
 
 // A filled triangle pointing down while expanded, right while collapsed.
-void Paint_State_Image(QPainter& painter, QPointF centre, bool expanded) {
+void Paint_State_Image(QPainter& painter, QPointF centre, bool expanded, const QColor& colour) {
     QPainterPath arrow;
     if (expanded) {
         arrow.moveTo(centre + QPointF(-4, -2));
@@ -29,7 +46,7 @@ void Paint_State_Image(QPainter& painter, QPointF centre, bool expanded) {
         arrow.lineTo(centre + QPointF(-2, 4));
     }
     arrow.closeSubpath();
-    painter.fillPath(arrow, Header_Text);
+    painter.fillPath(arrow, colour);
 }
 
 // Two stacked chevrons: pointing up (fold) while expanded, down (unfold) while collapsed.
@@ -64,23 +81,24 @@ void CategoryHeader::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF area = rect();
+    const HeaderColours colours = Colours_Of(palette());
     QLinearGradient fill(area.topLeft(), area.bottomLeft());
-    fill.setColorAt(0, Header_Top);
-    fill.setColorAt(1, Header_Bottom);
+    fill.setColorAt(0, colours.Top);
+    fill.setColorAt(1, colours.Bottom);
     painter.fillRect(area, fill);
-    painter.setPen(Header_Line);
+    painter.setPen(colours.Line);
     painter.drawLine(area.bottomLeft() - QPointF(0, 0.5), area.bottomRight() - QPointF(0, 0.5));
 
     const bool expanded = isChecked();
     const qreal middle = area.height() / 2;
-    Paint_State_Image(painter, QPointF(12, middle), expanded);
+    Paint_State_Image(painter, QPointF(12, middle), expanded, colours.Text);
     Paint_Chevron(painter, QPointF(area.width() - 14, middle), expanded,
-                  underMouse() ? Chevron_Hot : Chevron_Colour);
+                  underMouse() ? colours.Chevron_Hot : colours.Chevron);
 
     QFont bold = font();
     bold.setBold(true);
     painter.setFont(bold);
-    painter.setPen(Header_Text);
+    painter.setPen(colours.Text);
     const QRectF text_area = area.adjusted(24, 0, -30, 0);
     painter.drawText(text_area, Qt::AlignVCenter | Qt::AlignLeft,
                      painter.fontMetrics().elidedText(text(), Qt::ElideRight, int(text_area.width())));

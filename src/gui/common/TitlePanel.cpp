@@ -8,10 +8,7 @@
 namespace ordinor {
 
 void Set_Up_Title_Panel(QWidget* panel, QLabel* code, QLabel* description) {
-    panel->setAutoFillBackground(true);
-    QPalette palette = panel->palette();
-    palette.setColor(QPalette::Window, Qt::white);
-    panel->setPalette(palette);
+    Make_Light_Band(panel);
     Make_Title_Text(code);
     code->setText(ProductIdentity::Software_Code);
     code->adjustSize();

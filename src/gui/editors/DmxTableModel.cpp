@@ -4,7 +4,6 @@
 #include "gui/common/Look.h"
 #include "gui/common/Texts.h"
 
-#include <QBrush>
 #include <QLineEdit>
 #include <QPainter>
 #include <QUndoCommand>
@@ -31,8 +30,6 @@ private:
     std::vector<DmxCellChange> new_texts_;
     std::vector<DmxCellChange> old_texts_;
 };
-
-const QBrush Fixed_Column_Background(QColor(0xF0, 0xF0, 0xF0));
 
 } // namespace
 
@@ -85,8 +82,6 @@ QVariant DmxTableModel::data(const QModelIndex& index, int role) const {
         return {};
     if (role == Qt::DisplayRole || role == Qt::EditRole)
         return To_QString(Cell_Text(rows_, {index.row(), index.column()}));
-    if (role == Qt::BackgroundRole && index.column() == Channel_Column)
-        return Fixed_Column_Background;
     if (role == Invalid_Role)
         return Is_Invalid(index);
     if (role == Qt::ToolTipRole && invalid_text_ && Is_Invalid(index))
@@ -135,6 +130,14 @@ void FillDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
     painter->setBrush(Qt::NoBrush);
     painter->drawRect(option.rect.adjusted(1, 1, -1, -1));
     painter->restore();
+}
+
+void FillDelegate::initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const {
+    QStyledItemDelegate::initStyleOption(option, index);
+    if (index.column() != Channel_Column)
+        return;
+    option->backgroundBrush = option->palette.brush(QPalette::Button);
+    option->palette.setColor(QPalette::Text, option->palette.color(QPalette::ButtonText));
 }
 
 void FillDelegate::setModelData(QWidget* editor, QAbstractItemModel*, const QModelIndex& index) const {

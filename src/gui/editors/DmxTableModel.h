@@ -54,7 +54,8 @@ private:
 };
 
 // Hands a committed cell edit to the dialog, which fills the whole selection with it when several cells
-// are selected. Draws the red frame of a cell that fails its check.
+// are selected. Paints the fixed Channel column in the palette's button colours, as a header, and draws the
+// red frame of a cell that fails its check.
 class FillDelegate final : public QStyledItemDelegate {
     Q_OBJECT
 public:
@@ -63,6 +64,9 @@ public:
     void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override;
     void paint(QPainter* painter, const QStyleOptionViewItem& option,
                const QModelIndex& index) const override;
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override;
 
 private:
     Commit commit_;

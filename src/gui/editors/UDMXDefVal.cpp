@@ -102,6 +102,8 @@ void TFDMXDefVal::FormCreate() {
     grid->horizontalHeader()->setHighlightSections(false);
     for (int column = 0; column < Dmx_Column_Count; ++column)
         grid->setColumnWidth(column, Column_Widths[column]);
+    // The mnemonics take whatever width the window gives beyond the defined columns.
+    grid->horizontalHeader()->setStretchLastSection(true);
     model_->Set_Header_Hint([this](int row, int column) {
         QString hint;
         ACG_DMX_Def_ValGridHint(row, column, hint);

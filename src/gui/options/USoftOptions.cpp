@@ -86,6 +86,7 @@ TFSoftOptions::TFSoftOptions(SharedState& state, HttpClient& http, LinkOpener& l
         names_[k]->setCursor(Qt::PointingHandCursor);
         pictures_[k]->setCursor(Qt::PointingHandCursor);
     }
+    Make_Link(ui->LL_Check_Update);
     ui->LL_Check_Update->setTextInteractionFlags(Qt::LinksAccessibleByMouse);
     ui->LL_Check_Update->setOpenExternalLinks(false);
     connect(ui->LL_Check_Update, &QLabel::linkActivated, this, &TFSoftOptions::LL_Check_UpdateLinkClick);
@@ -241,7 +242,7 @@ void TFSoftOptions::Btn_Check_UpdateClick() {
     const StringTable& strings = state_.Strings;
     if (Check_Version()) {
         ui->LL_Check_Update->setTextFormat(Qt::RichText);
-        ui->LL_Check_Update->setText(To_QString(Download_Link(strings[Str_New_Version])));
+        Set_Link_Text(ui->LL_Check_Update, To_QString(Download_Link(strings[Str_New_Version])));
     } else {
         ui->LL_Check_Update->setTextFormat(Qt::PlainText);
         // "No Update Available" would be untrue when nobody could ask; the user asked, so say why.

@@ -1,0 +1,171 @@
+#pragma once
+// The program started in one language from a program folder of its own, and a walk through every
+// window the way the engineer opens them: each window is handed to a look-at function while it shows.
+#include "core/app/AppFolders.h"
+#include "core/options/HttpClient.h"
+#include "gui/GuiTestSupport.h"
+#include "gui/app/UAbout.h"
+#include "gui/app/UOrdinoreFirmWare.h"
+#include "gui/common/Messages.h"
+#include "gui/editors/UDMXDefVal.h"
+#include "gui/editors/UParGen2.h"
+#include "gui/options/USoftOptions.h"
+#include "gui/project/UNew_Project.h"
+#include "gui/project/UOpenConf.h"
+#include "gui/update/UBoot.h"
+#include "support/TempFolder.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTimer>
+#include <QtTest>
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace ordinor::test {
+
+class TourHttp final : public HttpClient {
+public:
+    HttpReply Get(const HttpRequest&, const std::function<void()>&) override { return reply; }
+    HttpReply reply{true, 200, "VER. 0.000", ""};
+};
+inline const HttpReply Newer_Version{true, 200, "VER. 9.999", ""};
+inline const HttpReply Same_Version{true, 200, "VER. 0.000", ""};
+
+inline std::vector<std::string> Shipped_Languages() {
+    namespace fs = std::filesystem;
+    std::vector<std::string> languages;
+    for (const auto& entry : fs::directory_iterator(fs::path(ORDINOR_DATA_DIR) / "LANGUAGE")) {
+        if (entry.path().extension() != ".lng")
+            continue;
+        const std::u8string name = entry.path().stem().u8string();
+        languages.emplace_back(name.begin(), name.end());
+    }
+    std::sort(languages.begin(), languages.end());
+    return languages;
+}
+
+// What a tour hands over: the window, a name for messages and, for the windows worth a picture, the
+// picture's file name (empty otherwise).
+using LookAt = std::function<void(QWidget* window, const QString& name, const QString& shot)>;
+
+struct TourProgram {
+    TempFolder Folder;
+    RecordingLinkOpener Links;
+    TourHttp Http;
+    MessageRecorder Messages;
+    std::unique_ptr<TFOrdinoreFirmWare> Window;
+
+    explicit TourProgram(const QString& language) {
+        namespace fs = std::filesystem;
+        fs::copy(fs::path(ORDINOR_DATA_DIR) / "LANGUAGE", Folder.Path() / "LANGUAGE",
+                 fs::copy_options::recursive);
+        Folder.Write("Ordinor.xml", "<Conf_Settings><lastlang><language>" + language.toStdString() +
+                                        "</language></lastlang></Conf_Settings>");
+        Window = std::make_unique<TFOrdinoreFirmWare>(AppFolders::From_Folder(Folder.Path()), Links);
+        Window->Set_Http_Client(Http);
+    }
+
+    QPushButton* Button(QWidget* window, const char* name) const {
+        return window->findChild<QPushButton*>(name);
+    }
+
+    // Opens `dialog` with a click on the main window's `button`, as the engineer does, runs `look`
+    // while it is showing and closes it with its own Cancel (or reject). False if it never showed.
+    bool While_Open(const char* button, QDialog* dialog, const std::function<void()>& look) {
+        bool shown = false;
+        QTimer::singleShot(0, dialog, [&] {
+            shown = dialog->isVisible();
+            look();
+            if (dialog->isVisible())
+                dialog->reject();
+        });
+        QTest::mouseClick(Button(Window.get(), button), Qt::LeftButton);
+        return shown;
+    }
+
+    // Every window in turn, each state worth a look handed to `look`: the main window before and after
+    // a project is made, with the new-version notice, and every dialog with each options page.
+    void Visit_Every_Window(const LookAt& look) {
+        TFOrdinoreFirmWare& main = *Window;
+        main.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&main));
+        look(&main, "main window, no configuration", {});
+
+        // Step 1 for real: the new project becomes the one every other window works on.
+        TFNew_Project* new_project = main.New_Project();
+        QVERIFY(While_Open("Btn_New", new_project, [&] {
+            look(new_project, "new configuration", "new-configuration");
+            QTest::keyClicks(new_project->findChild<QLineEdit*>("E_New_Proj"), "Hall");
+            QTest::mouseClick(Button(new_project, "Btn_OK"), Qt::LeftButton);
+        }));
+        QVERIFY(main.State().Project.Is_Active());
+        look(&main, "main window", "main-window");
+
+        // The timed check runs off the window thread; its answer arrives by a signal.
+        Http.reply = Newer_Version;
+        main.Timer_UpdateTimer();
+        QTRY_VERIFY(!main.Version_Check_Running());
+        look(&main, "main window, new version notice", {});
+        Http.reply = Same_Version;
+        main.Timer_UpdateTimer();
+        QTRY_VERIFY(!main.Version_Check_Running());
+        main.Timer_Update()->stop();
+
+        TFOpenConf* open = main.Open_Conf();
+        QVERIFY(
+            While_Open("Btn_Open", open, [&] { look(open, "open configuration", "open-configuration"); }));
+        TFParGen2* communication = main.ParGen2();
+        QVERIFY(While_Open("Btn_Prm_Gen", communication,
+                           [&] { look(communication, "set communication", "set-communication"); }));
+        TFDMXDefVal* dmx = main.DMX_Def_Val();
+        QVERIFY(
+            While_Open("Btn_DMX_Default", dmx, [&] { look(dmx, "DMX default value", "dmx-default-value"); }));
+        TFBoot* update = main.Boot();
+        QVERIFY(While_Open("Btn_CreateBin", update, [&] { look(update, "update device", "update-device"); }));
+
+        TFSoftOptions* options = main.Soft_Options();
+        QVERIFY(While_Open("Btn_Opz", options, [&] {
+            auto* pages = options->findChild<QTabWidget*>("PC_Options");
+            look(options, "options, language", "software-options");
+            // The shipped languages fill more than one page: the second shows Previous instead of Next.
+            QTest::mouseClick(Button(options, "Btn_Next"), Qt::LeftButton);
+            look(options, "options, language, last page", {});
+            pages->setCurrentIndex(1);
+            look(options, "options, connection", "software-options-connection");
+            Http.reply = Same_Version;
+            options->Btn_Check_UpdateClick();
+            look(options, "options, connection, no update", {});
+            Http.reply = Newer_Version;
+            options->Btn_Check_UpdateClick();
+            look(options, "options, connection, new version", {});
+            pages->setCurrentIndex(2);
+            look(options, "options, software", "software-options-settings");
+        }));
+        TFAbout* about = main.About();
+        QVERIFY(While_Open("Btn_Info", about, [&] { look(about, "about", "about"); }));
+    }
+
+    // The texts of the message boxes the tour met; a tour that went as planned meets none.
+    QStringList Messages_Shown() const {
+        QStringList texts;
+        for (const ShownMessage& message : Messages.Shown())
+            texts << message.Text;
+        return texts;
+    }
+};
+
+// The window as the engineer sees it: an item view shows its scroll bars through queued calls, which
+// here (no event loop around the click that opened the dialog) only run once the deferred deletions
+// have been delivered.
+inline void Settle(QWidget*) {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+}
+
+} // namespace ordinor::test
