@@ -6,9 +6,10 @@
 
 #include <winsock2.h>
 #include <ws2tcpip.h>
-// After winsock2.h, which these build on.
-#include <icmpapi.h>
+// After winsock2.h, which it builds on.
 #include <iphlpapi.h>
+// After iphlpapi.h, which declares the addresses and options it uses.
+#include <icmpapi.h>
 
 #include <algorithm>
 #include <chrono>
@@ -42,8 +43,9 @@ IPAddr Parse_Address(const std::string& host) {
 struct IcmpSendEchoClient::Request {
     Request(std::string_view payload)
         : Data(payload.begin(), payload.end()),
-          // Room for one reply with all its data, an ICMP error's 8 bytes and the I/O status block.
-          Reply(sizeof(ICMP_ECHO_REPLY) + payload.size() + 8 + sizeof(IO_STATUS_BLOCK) + 64) {
+          // Room for one reply with all its data, an ICMP error's 8 bytes and the I/O status block (two
+          // pointer-sized words), with some to spare.
+          Reply(sizeof(ICMP_ECHO_REPLY) + payload.size() + 8 + 2 * sizeof(void*) + 64) {
         Event = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
     }
     ~Request() {
