@@ -132,7 +132,7 @@ TEST(XmlFile, AParseErrorNamesFileLineAndColumn) {
     auto file = folder.Write("bad.xml", "<Par_Gen>\n  <DMX_Mode>1</DMX_Mode>\n  <Port>502</Prt>\n</Par_Gen>");
     pugi::xml_document document;
     try {
-        Load_Xml_File(document, file);
+        Load_Xml_File(document, file, ParGen_File_Limit);
         FAIL() << "no error";
     } catch (const FileError& error) {
         EXPECT_EQ(error.Line(), 3);
@@ -153,7 +153,8 @@ TEST(XmlFile, SavesWithoutDeclarationOrIndentation) {
 TEST(XmlFile, PlainTextKeepsBlanksAndRefusesMixedContent) {
     pugi::xml_document document;
     TempFolder folder;
-    Load_Xml_File(document, folder.Write("x.xml", "<R>\n <A>  </A>\n <B>x<!--c-->y</B>\n <C/>\n</R>"));
+    Load_Xml_File(document, folder.Write("x.xml", "<R>\n <A>  </A>\n <B>x<!--c-->y</B>\n <C/>\n</R>"),
+                  ParGen_File_Limit);
     auto root = First_Top_Level_Node(document);
     EXPECT_EQ(Plain_Text_Of(root.child("A")), "  ");
     EXPECT_EQ(Plain_Text_Of(root.child("B")), std::nullopt);
