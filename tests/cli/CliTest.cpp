@@ -6,13 +6,16 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include <fcntl.h>
 #include <map>
 #include <sstream>
 #include <string>
+#include <vector>
+
+#ifndef _WIN32
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <vector>
+#endif
 
 namespace ordinor {
 namespace {
@@ -129,6 +132,8 @@ TEST(CliCompile, WritesTheBytesCoreCompilesToTheBankFileOrTheOutput) {
 
 // An output that is a FIFO or a device is written into, as cp does, and stays what it was; "-" is the
 // standard output.
+// FIFOs and links in a file's place are POSIX's; Windows has no FIFO in the file system.
+#ifndef _WIN32
 TEST(CliCompile, ASpecialOutputIsWrittenIntoAndNeverReplaced) {
     TempFolder folder;
     const fs::path project = Copy_Project(folder, "good");
@@ -208,6 +213,7 @@ TEST(CliCompile, ReportsWhatStopsItNamingTheFile) {
     EXPECT_FALSE(fs::exists(Bank_File(elsewhere)));
     EXPECT_TRUE(Run_Command({"check", linked.string()}).Err.find("symbolic link") != std::string::npos);
 }
+#endif
 
 // ---- usage and help -------------------------------------------------------------------------------
 
@@ -265,7 +271,9 @@ TEST(CliUsage, HelpGoesToStandardOutput) {
 TEST(CliUsage, DoubleDashLetsAnOperandStartWithADash) {
     const CliResult result = Run_Command({"inspect", "--", "--json"});
     EXPECT_EQ(result.Code, 1);
-    EXPECT_TRUE(Contains(result.Err, "--json: No such file")) << result.Err;
+    // Read as a file's name (each system words "not there" its own way), not as the option.
+    EXPECT_TRUE(Contains(result.Err, "--json: ")) << result.Err;
+    EXPECT_FALSE(Contains(result.Err, "usage")) << result.Err;
 }
 
 // ---- inspect --------------------------------------------------------------------------------------

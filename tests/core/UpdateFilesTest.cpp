@@ -33,7 +33,8 @@ TEST(MissingUpdateFile, UtilityFirstThenTheFirmwareWhenTheOptionWritesIt) {
             folder.Write(Update_Utility_File(folder.Path()).filename(), "program");
         if (c.Firmware)
             folder.Write(fs::path("MASTER") / Firmware_Image_File(master).filename(), "image");
-        const auto missing = Missing_Update_File(folder.Path(), master, c.Option);
+        const auto missing =
+            Missing_Update_File(Choose_Update_Utility(folder.Path(), std::nullopt), master, c.Option);
         ASSERT_EQ(missing.has_value(), c.Missing.has_value()) << c.Utility << c.Firmware << c.Option;
         if (!missing)
             continue;
@@ -49,9 +50,27 @@ TEST(MissingUpdateFile, AFolderInPlaceOfTheFileIsMissing) {
     const fs::path master = folder.Path() / "MASTER";
     fs::create_directories(Update_Utility_File(folder.Path()));
     fs::create_directories(master);
-    const auto missing = Missing_Update_File(folder.Path(), master, Configuration_Only);
+    const auto missing =
+        Missing_Update_File(Choose_Update_Utility(folder.Path(), std::nullopt), master, Configuration_Only);
     ASSERT_TRUE(missing.has_value());
     EXPECT_EQ(missing->Kind, UpdateFileKind::Update_Utility);
+}
+
+// Where the maker's Windows utility is not the native one, it counts as there only when Wine can start it.
+TEST(MissingUpdateFile, TheWindowsUtilityAloneNeedsWine) {
+    test::TempFolder folder;
+    if (Update_Utility_File(folder.Path()) == Windows_Update_Utility_File(folder.Path()))
+        GTEST_SKIP() << "the native utility is the Windows one here";
+    const fs::path master = folder.Path() / "MASTER";
+    fs::create_directories(master);
+    folder.Write(Windows_Update_Utility_File(folder.Path()).filename(), "program");
+    const fs::path wine = folder.Path() / "wine";
+    const auto without =
+        Missing_Update_File(Choose_Update_Utility(folder.Path(), std::nullopt), master, Configuration_Only);
+    ASSERT_TRUE(without.has_value());
+    EXPECT_EQ(without->Kind, UpdateFileKind::Windows_Host);
+    EXPECT_EQ(without->File, Windows_Update_Utility_File(folder.Path()));
+    EXPECT_FALSE(Missing_Update_File(Choose_Update_Utility(folder.Path(), wine), master, Configuration_Only));
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "ActiveProject.h"
 
 #include "AppFolders.h"
+#include "core/common/PathText.h"
 #include "core/project/ProjectStore.h"
 
 namespace ordinor {
@@ -14,14 +15,14 @@ void ActiveProject::Set_Files() {
 
 void ActiveProject::Activate(const AppFolders& folders, const std::string& name) {
     Project_Name = name;
-    Project_Folder = name.empty() ? fs::path() : folders.Projects_Folder / name;
+    Project_Folder = name.empty() ? fs::path() : folders.Projects_Folder / Path_From_Utf8(name);
     Set_Files();
 }
 
 bool ActiveProject::Restore(const AppFolders& folders) {
     Project_Folder.clear();
-    if (!Project_Name.empty() && Is_Project_Folder(folders.Projects_Folder / Project_Name))
-        Project_Folder = folders.Projects_Folder / Project_Name;
+    if (!Project_Name.empty() && Is_Project_Folder(folders.Projects_Folder / Path_From_Utf8(Project_Name)))
+        Project_Folder = folders.Projects_Folder / Path_From_Utf8(Project_Name);
     return Is_Active();
 }
 

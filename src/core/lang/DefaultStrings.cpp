@@ -157,6 +157,11 @@ constexpr std::array default_texts = std::to_array<DefaultText>({
     {863, "Address: "},
     {864, "The update utility is missing: "},
     {865, "The firmware image is missing: "},
+    {866, "Wine is needed to start it: "},
+    {870, "Error! The update utility is not in the program folder. Looked for: "},
+    {871,
+     "Error! Only the Windows update utility is in the program folder, and Wine, which starts it on this "
+     "system, is not installed: "},
     // Communication settings dialog
     {1000, "Set Communication"},
     {1001, "Set Communication Setting"},

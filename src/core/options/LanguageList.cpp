@@ -1,5 +1,7 @@
 #include "LanguageList.h"
 
+#include "core/common/PathText.h"
+#include "core/common/PlainName.h"
 #include "core/common/TextConv.h"
 #include "core/lang/LanguageFile.h"
 
@@ -30,7 +32,7 @@ std::vector<std::string> List_Language_Files(const fs::path& language_folder) {
     std::error_code error;
     for (fs::directory_iterator entry(language_folder, error), end; !error && entry != end;
          entry.increment(error)) {
-        const std::string name = entry->path().filename().string();
+        const std::string name = Path_To_Utf8(entry->path().filename());
         if (name.size() <= Extension.size() || !name.ends_with(Extension))
             continue;
         // The name becomes part of paths later: it must stay a plain name.
@@ -65,7 +67,7 @@ LanguagePage Language_Page(std::size_t languages, int page) {
 }
 
 std::optional<fs::path> Flag_Picture(const fs::path& language_folder, const std::string& language) {
-    fs::path own = language_folder / (language + ".bmp");
+    fs::path own = language_folder / Path_From_Utf8(language + ".bmp");
     if (Exists(own))
         return own;
     fs::path substitute = language_folder / "DefaultFlag.bmp";

@@ -2,6 +2,7 @@
 
 #include "core/app/AppFolders.h"
 #include "core/common/FileError.h"
+#include "core/common/PathText.h"
 #include "core/common/PlainName.h"
 #include "core/common/TextConv.h"
 
@@ -16,7 +17,7 @@ NewProjectResult Create_Project(const AppFolders& folders, const std::string& na
         return NewProjectResult::Empty_Name;
     if (!Is_Plain_Name(name))
         return NewProjectResult::Not_Valid;
-    const fs::path folder = folders.Projects_Folder / name;
+    const fs::path folder = folders.Projects_Folder / Path_From_Utf8(name);
     std::error_code error;
     if (fs::is_directory(folder, error))
         return NewProjectResult::Already_Exists;
@@ -55,7 +56,7 @@ std::vector<std::string> List_Projects(const fs::path& projects_folder) {
     std::error_code error;
     for (fs::directory_iterator entry(projects_folder, error), end; !error && entry != end;
          entry.increment(error)) {
-        std::string name = entry->path().filename().string();
+        std::string name = Path_To_Utf8(entry->path().filename());
         if (Is_Project_Folder(entry->path()) && Is_Plain_Name(name))
             names.push_back(std::move(name));
     }

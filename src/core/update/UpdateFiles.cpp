@@ -13,10 +13,12 @@ bool Is_There(const std::filesystem::path& file) {
 }
 } // namespace
 
-std::optional<MissingUpdateFile> Missing_Update_File(const std::filesystem::path& app_folder,
+std::optional<MissingUpdateFile> Missing_Update_File(const UtilityLaunch& utility,
                                                      const std::filesystem::path& master_folder, int option) {
-    if (const auto utility = Update_Utility_File(app_folder); !Is_There(utility))
-        return MissingUpdateFile{UpdateFileKind::Update_Utility, utility};
+    if (utility.Missing == UtilityMissing::Wine)
+        return MissingUpdateFile{UpdateFileKind::Windows_Host, utility.Utility};
+    if (utility.Missing != UtilityMissing::Nothing || !Is_There(utility.Utility))
+        return MissingUpdateFile{UpdateFileKind::Update_Utility, utility.Utility};
     if (option != Configuration_Only) {
         if (const auto firmware = Firmware_Image_File(master_folder); !Is_There(firmware))
             return MissingUpdateFile{UpdateFileKind::Firmware_Image, firmware};

@@ -21,9 +21,7 @@
 #include "gui/project/UNew_Project.h"
 #include "gui/project/UOpenConf.h"
 #include "gui/update/UBoot.h"
-#include "platform/CurlHttpClient.h"
-#include "platform/IcmpEchoClient.h"
-#include "platform/SpawnProgramRunner.h"
+#include "platform/Services.h"
 #include "ui_UOrdinoreFirmWare.h"
 
 #include <QCloseEvent>
@@ -81,10 +79,10 @@ void Make_Picture_Button(QPushButton* button, const char* picture) {
 
 TFOrdinoreFirmWare::TFOrdinoreFirmWare(const AppFolders& folders, LinkOpener& links, QWidget* parent)
     : QWidget(parent), ui(std::make_unique<Ui::TFOrdinoreFirmWare>()),
-      toolkit_texts_(std::make_unique<ToolkitTranslations>()), links_(links),
-      echo_(std::make_unique<IcmpEchoClient>()), programs_(std::make_unique<SpawnProgramRunner>()),
-      clock_(std::make_unique<SteadyClock>()), own_http_(std::make_unique<CurlHttpClient>()),
-      http_(own_http_.get()), version_check_(std::make_unique<BackgroundVersionCheck>()) {
+      toolkit_texts_(std::make_unique<ToolkitTranslations>()), links_(links), echo_(Make_Echo_Client()),
+      programs_(Make_Program_Runner()), clock_(std::make_unique<SteadyClock>()),
+      own_http_(Make_Http_Client()), http_(own_http_.get()),
+      version_check_(std::make_unique<BackgroundVersionCheck>()) {
     ui->setupUi(this);
     FormCreate(folders);
 }

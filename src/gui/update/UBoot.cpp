@@ -8,6 +8,7 @@
 #include "core/update/ProgramRunner.h"
 #include "core/update/UpdateFiles.h"
 #include "core/update/UpdateParameters.h"
+#include "core/update/UtilityLaunch.h"
 #include "gui/common/BusyState.h"
 #include "gui/common/ErrorReport.h"
 #include "gui/common/Look.h"
@@ -47,6 +48,9 @@ enum : int {
     Str_Address = 863,
     Str_Utility_Missing = 864,
     Str_Firmware_Missing = 865,
+    Str_Needs_Wine = 866,
+    Str_Utility_Not_Found = 870,
+    Str_Utility_Needs_Wine = 871,
 };
 
 // StringTable[837], and the system's reason when the check could not be made at all.
@@ -139,8 +143,10 @@ void TFBoot::Refresh_Update_Files() {
     if (BusyState::Is_Active())
         return; // the wait itself keeps Execute disabled
     const StringTable& strings = state_.Strings;
-    const auto missing = Missing_Update_File(state_.Folders.App_Folder, state_.Folders.Master_Folder,
-                                             ui->CB_Update_Options->currentIndex());
+    const UtilityLaunch utility =
+        Choose_Update_Utility(state_.Folders.App_Folder, programs_->Windows_Program_Host());
+    const auto missing =
+        Missing_Update_File(utility, state_.Folders.Master_Folder, ui->CB_Update_Options->currentIndex());
     if (!missing) {
         ui->L_Missing_File->clear();
         ui->L_Missing_File->setToolTip(QString());
@@ -148,11 +154,13 @@ void TFBoot::Refresh_Update_Files() {
         ui->Btn_Update->setToolTip(Text(strings, Str_Hint_Update));
         return;
     }
-    const QString what =
-        Text(strings,
-             missing->Kind == UpdateFileKind::Update_Utility ? Str_Utility_Missing : Str_Firmware_Missing);
-    const QString reason = what + To_QString(missing->File.string());
-    ui->L_Missing_File->setText(what + To_QString(missing->File.filename().string()));
+    const int what = missing->Kind == UpdateFileKind::Update_Utility ? Str_Utility_Missing
+                     : missing->Kind == UpdateFileKind::Windows_Host ? Str_Needs_Wine
+                                                                     : Str_Firmware_Missing;
+    const QString reason = missing->Kind == UpdateFileKind::Firmware_Image
+                               ? Text(strings, what) + Path_Text(missing->File)
+                               : Utility_Missing_Text(strings, utility);
+    ui->L_Missing_File->setText(Text(strings, what) + Path_Text(missing->File.filename()));
     ui->L_Missing_File->setToolTip(reason);
     ui->Btn_Update->setEnabled(false);
     ui->Btn_Update->setToolTip(reason);
@@ -238,15 +246,36 @@ void TFBoot::Btn_UpdateClick() {
         Report_Error(this, error);
         return;
     }
-    const std::filesystem::path utility = Update_Utility_File(state_.Folders.App_Folder);
+    const UtilityLaunch launch =
+        Choose_Update_Utility(state_.Folders.App_Folder, programs_->Windows_Program_Host());
+    // Nothing else would tell the engineer that no update took place.
+    if (launch.Missing != UtilityMissing::Nothing) {
+        busy.reset();
+        Refresh_Update_Files();
+        Messages::Show_Error(this, Utility_Missing_Text(strings, launch));
+        return;
+    }
     std::string reason;
-    const ProgramEnd end = programs_->Start_Program(utility, "", 0, &BusyState::Keep_Alive, reason);
+    const ProgramEnd end =
+        programs_->Start_Program(launch.Program, launch.Parameters, 0, &BusyState::Keep_Alive, reason);
     busy.reset();
     Refresh_Update_Files();
-    // Nothing else would tell the engineer that no update took place.
-    if (end == ProgramEnd::Not_Started)
-        Messages::Show_Error(this, Text(strings, Str_Utility_Not_Started) + To_QString(utility.string()) +
-                                       ": " + To_QString(reason));
+    if (end == ProgramEnd::Not_Started) {
+        QString started = Path_Text(launch.Utility);
+        if (launch.Program != launch.Utility)
+            started += " (" + Path_Text(launch.Program) + ")";
+        Messages::Show_Error(this,
+                             Text(strings, Str_Utility_Not_Started) + started + ": " + To_QString(reason));
+    }
+}
+
+QString TFBoot::Utility_Missing_Text(const StringTable& strings, const UtilityLaunch& launch) {
+    if (launch.Missing == UtilityMissing::Wine)
+        return Text(strings, Str_Utility_Needs_Wine) + Path_Text(launch.Utility);
+    QStringList files;
+    for (const std::filesystem::path& file : launch.Looked_For)
+        files << Path_Text(file);
+    return Text(strings, Str_Utility_Not_Found) + files.join(", ");
 }
 
 void TFBoot::Compile_XML_Parameter() {

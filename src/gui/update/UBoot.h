@@ -19,6 +19,8 @@ struct SharedState;
 class Clock;
 class EchoClient;
 class ProgramRunner;
+class StringTable;
+struct UtilityLaunch;
 
 // Checks that the converter answers at the address the engineer gives, writes the update utility's
 // parameter file and runs the utility. Stays open after an update.
@@ -58,6 +60,8 @@ private:
     void Show_Checking(const std::string& address, int seconds);
     // A message about the device at `address`, naming it.
     QString About_Address(const QString& text, const std::string& address) const;
+    // Which utility file was looked for and what is missing to start it.
+    static QString Utility_Missing_Text(const StringTable& strings, const UtilityLaunch& launch);
 
     std::unique_ptr<Ui::TFBoot> ui;
     SharedState& state_;

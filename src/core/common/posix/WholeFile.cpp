@@ -1,6 +1,6 @@
-#include "WholeFile.h"
+#include "core/common/WholeFile.h"
 
-#include "FileError.h"
+#include "core/common/FileError.h"
 
 #include <cerrno>
 #include <cstring>
