@@ -286,11 +286,14 @@ private slots:
                 QCOMPARE(program.Runner.parameters, windows_utility.string());
                 QVERIFY(program.Runner.parameter_file.find("<Ethernet_Update>") != std::string::npos);
             } else {
+                // Told when the dialog opens, so Execute never starts a check that cannot end in an update.
                 QVERIFY(program.Runner.started.empty());
-                QCOMPARE(messages.Shown().size(), size_t(1));
-                QCOMPARE(messages.Shown()[0].Kind, MessageKind::Error);
+                QVERIFY(messages.Shown().empty());
+                QVERIFY(!program.Update()->isEnabled());
+                QCOMPARE(program.Label("L_Missing_File")->text(),
+                         "Wine is needed to start it: Ethernet_Update.exe");
                 QCOMPARE(
-                    messages.Shown()[0].Text,
+                    program.Update()->toolTip(),
                     "Error! Only the Windows update utility is in the program folder, and Wine, which starts "
                     "it on this system, is not installed: " +
                         QString::fromStdString(windows_utility.string()));
@@ -306,12 +309,12 @@ private slots:
         program.Open();
         QTest::mouseClick(program.Update(), Qt::LeftButton);
         QVERIFY(program.Runner.started.empty());
-        QCOMPARE(messages.Shown().size(), size_t(1));
+        QVERIFY(!program.Update()->isEnabled());
         QString looked_for = QString::fromStdString(Update_Utility_File(program.Folder.Path()).string());
         if (Update_Utility_File("x") != Windows_Update_Utility_File("x"))
             looked_for +=
                 ", " + QString::fromStdString(Windows_Update_Utility_File(program.Folder.Path()).string());
-        QCOMPARE(messages.Shown()[0].Text,
+        QCOMPARE(program.Update()->toolTip(),
                  "Error! The update utility is not in the program folder. Looked for: " + looked_for);
     }
 
@@ -386,6 +389,13 @@ private slots:
                     utility ? "The update utility is missing: " : "The firmware image is missing: ";
                 label = what + QString::fromStdString(file.filename().string());
                 reason = what + QString::fromStdString(file.string());
+                if (utility) {
+                    reason = "Error! The update utility is not in the program folder. Looked for: " +
+                             QString::fromStdString(file.string());
+                    if (Update_Utility_File("x") != Windows_Update_Utility_File("x"))
+                        reason += ", " + QString::fromStdString(
+                                             Windows_Update_Utility_File(program.Folder.Path()).string());
+                }
             }
             QCOMPARE(program.Label("L_Missing_File")->text(), label);
             QCOMPARE(program.Update()->isEnabled(), c.Missing == nullptr);
