@@ -21,7 +21,8 @@ void Make_Title_Text(QLabel* label);
 // Places a window in the middle of the screen it is on, as every window of the program opens.
 void Centre_On_Screen(QWidget* window);
 
-// An icon drawn from one of our SVG pictures, sharp at any screen scaling.
+// An icon drawn from one of our SVG pictures (":/pictures/info.svg"), sharp at any screen scaling; where
+// Qt SVG is missing, from PNG files the build rendered from it, sharp at 100 % to 200 %.
 QIcon Svg_Icon(const QString& resource);
 
 } // namespace ordinor
