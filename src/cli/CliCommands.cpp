@@ -2,6 +2,7 @@
 
 #include "core/app/ActiveProject.h"
 #include "core/common/FileError.h"
+#include "core/common/PathText.h"
 #include "core/common/WholeFile.h"
 #include "core/editors/DmxDefaults.h"
 #include "core/editors/ParGenSettings.h"
@@ -100,10 +101,10 @@ void Print_Json(std::ostream& out, const Json& value) {
 // ---- compile --------------------------------------------------------------------------------------
 
 int Run_Compile(const Arguments& args, std::ostream& out, std::ostream&) {
-    const ActiveProject project = Project_At(args.Operands[0]);
+    const ActiveProject project = Project_At(Path_From_Utf8(args.Operands[0]));
     const fs::path file = args.Output.value_or(Bank_File(project.Project_Folder));
     Save_Bank(file, Compile_Bank(project.ParGen_File, project.DMX_Default_File));
-    out << "Wrote the " << Image_Size << "-byte image to " << file.string() << '\n';
+    out << "Wrote the " << Image_Size << "-byte image to " << Path_To_Utf8(file) << '\n';
     return Cli_Success;
 }
 
@@ -139,7 +140,7 @@ std::vector<FixedFieldDifference> Differing_Fixed_Fields(const ConfigRecord& rec
 void Print_Image_Text(std::ostream& out, const fs::path& file, const DecodedBank& image) {
     const ConfigRecord& record = image.Bank.Record;
     Label(out, "Image");
-    out << file.string() << '\n';
+    out << Path_To_Utf8(file) << '\n';
     Label(out, "Slave IP");
     out << Address_Text(record.Slave_IP) << '\n';
     Label(out, "Subnet mask");
@@ -226,7 +227,7 @@ Json Image_Json(const DecodedBank& image) {
 }
 
 int Run_Inspect(const Arguments& args, std::ostream& out, std::ostream&) {
-    const fs::path file = args.Operands[0];
+    const fs::path file = Path_From_Utf8(args.Operands[0]);
     const DecodedBank image = Read_Image(file);
     if (args.Json)
         Print_Json(out, Image_Json(image));
@@ -238,7 +239,7 @@ int Run_Inspect(const Arguments& args, std::ostream& out, std::ostream&) {
 // ---- strings --------------------------------------------------------------------------------------
 
 int Run_Strings(const Arguments& args, std::ostream& out, std::ostream&) {
-    const fs::path file = args.Operands[0];
+    const fs::path file = Path_From_Utf8(args.Operands[0]);
     // Read_Language_File keeps quiet about a file it cannot read, as the program must; here that is
     // an error, so the file is read once on its own to raise it.
     Read_Whole_File(file);
@@ -272,11 +273,11 @@ int Run_Strings(const Arguments& args, std::ostream& out, std::ostream&) {
 
 void Print_Failure(std::ostream& out, const fs::path& file, const std::string& message,
                    const std::string& value) {
-    out << file.string() << ": " << message << " (found \"" << value << "\")\n";
+    out << Path_To_Utf8(file) << ": " << message << " (found \"" << value << "\")\n";
 }
 
 int Run_Check(const Arguments& args, std::ostream& out, std::ostream& err) {
-    const ActiveProject project = Project_At(args.Operands[0]);
+    const ActiveProject project = Project_At(Path_From_Utf8(args.Operands[0]));
     const StringTable texts = English_Texts();
     int failures = 0;
 
@@ -302,11 +303,11 @@ int Run_Check(const Arguments& args, std::ostream& out, std::ostream& err) {
     }
 
     if (failures > 0) {
-        err << Program_Name << ": " << project.Project_Folder.string() << ": " << failures
+        err << Program_Name << ": " << Path_To_Utf8(project.Project_Folder) << ": " << failures
             << (failures == 1 ? " check failed" : " checks failed") << '\n';
         return Cli_Failure;
     }
-    out << "All checks pass: " << project.Project_Folder.string() << '\n';
+    out << "All checks pass: " << Path_To_Utf8(project.Project_Folder) << '\n';
     return Cli_Success;
 }
 
@@ -384,7 +385,7 @@ Arguments Parse_Arguments(const Command& command, std::span<const std::string> w
                 throw UsageError(word + " needs a FILE");
             if (parsed.Output)
                 throw UsageError(word + " is given twice");
-            parsed.Output = fs::path(*++at);
+            parsed.Output = Path_From_Utf8(*++at);
         } else {
             throw UsageError("unknown option '" + word + "'");
         }

@@ -1,12 +1,13 @@
 // ordinor-cli: the configurator's commands without a window, for scripts and headless machines.
 #include "cli/CliCommands.h"
+#include "cli/ProgramArguments.h"
 
 #include <iostream>
 #include <string>
 #include <vector>
 
 int main(int argc, char** argv) {
-    const std::vector<std::string> args(argv + 1, argv + argc);
+    const std::vector<std::string> args = ordinor::Program_Arguments(argc, argv);
     const int code = ordinor::Run_Cli(args, std::cout, std::cerr);
     // Output that could not be written (a full disk, a closed pipe) must not pass for success.
     std::cout.flush();

@@ -3,7 +3,8 @@
 
 namespace ordinor {
 
-// Full path of the running program file; the application object must exist.
+// Full path of the running program file, as the system names it (UTF-16 on Windows, so a folder with
+// any letters works). Empty when the system cannot tell.
 std::filesystem::path Running_Program_File();
 
 } // namespace ordinor

@@ -34,8 +34,9 @@ TEST(StringTableTest, DefaultsFillEveryIndex) {
         if (table[index] != " ")
             ++own_texts;
     }
-    // The 147 shown texts of the original table and the entries we added (27, 28, 513 to 530, 838).
-    EXPECT_EQ(own_texts, 168);
+    // The 147 shown texts of the original table and the entries we added (27, 28, 513 to 530, 838, 870,
+    // 871).
+    EXPECT_EQ(own_texts, 170);
 }
 
 TEST(StringTableTest, DefaultTextsKeepTheirBlanks) {

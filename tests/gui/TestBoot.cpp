@@ -2,6 +2,7 @@
 #include "core/update/EchoCheck.h"
 #include "core/update/ProgramRunner.h"
 #include "core/update/UpdateParameters.h"
+#include "core/update/UtilityLaunch.h"
 #include "gui/GuiTestSupport.h"
 #include "gui/app/UOrdinoreFirmWare.h"
 #include "gui/common/Messages.h"
@@ -15,6 +16,7 @@
 #include <QTimer>
 #include <QtTest>
 #include <fstream>
+#include <optional>
 
 using namespace ordinor;
 namespace fs = std::filesystem;
@@ -58,7 +60,10 @@ public:
         this->parameters = parameters;
         this->tipo = tipo;
         this->wait_ms = wait_ms;
-        std::ifstream in(program.parent_path() / "Ethernet_Update.xml", std::ios::binary);
+        // Through Wine, the program is Wine and the utility's folder comes with its argument.
+        const fs::path folder =
+            parameters.empty() ? program.parent_path() : fs::path(parameters).parent_path();
+        std::ifstream in(folder / "Ethernet_Update.xml", std::ios::binary);
         parameter_file = std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
         keep_alive();
         if (while_running)
@@ -66,7 +71,9 @@ public:
         reason = "No such file or directory";
         return end;
     }
+    std::optional<fs::path> Windows_Program_Host() const override { return host; }
     std::vector<fs::path> started;
+    std::optional<fs::path> host;
     std::string parameters, parameter_file;
     int tipo = -1, wait_ms = 0;
     ProgramEnd end = ProgramEnd::Ended;
@@ -93,6 +100,8 @@ class TestBoot : public QObject {
             Dialog->Set_Services(Echo, Runner, Clock);
             Create_Project(Window->State().Folders, "Hall");
             Window->State().Project.Activate(Window->State().Folders, "Hall");
+            // The utility the maker ships beside the program; the fake runner only looks for its name.
+            Folder.Write(Update_Utility_File(Folder.Path()).filename(), "utility");
         }
         SharedState& State() const { return Window->State(); }
         QLineEdit* Box(int i) const { return Dialog->findChild<QLineEdit*>(QString("E_IP%1").arg(i)); }
@@ -224,6 +233,55 @@ private slots:
         const QString utility = QString::fromStdString(Update_Utility_File(program.Folder.Path()).string());
         QCOMPARE(messages.Shown()[0].Text, "Error! The update utility could not be started: " + utility +
                                                ": No such file or directory");
+    }
+
+    // Only the Windows utility beside the program (Linux): it runs through Wine when Wine is there, with
+    // its full name as Wine's one argument; without Wine the message names the file and what is missing.
+    void theWindowsUtilityRunsThroughWineOrTheMessageSaysWhatIsMissing() {
+        if (Update_Utility_File("x") == Windows_Update_Utility_File("x"))
+            QSKIP("Windows starts its own programs");
+        for (const bool wine : {true, false}) {
+            MessageRecorder messages;
+            Program program;
+            fs::remove(Update_Utility_File(program.Folder.Path()));
+            const fs::path windows_utility = program.Folder.Write("Ethernet_Update.exe", "MZ");
+            if (wine)
+                program.Runner.host = "/usr/bin/wine";
+            program.Open();
+            QTest::mouseClick(program.Update(), Qt::LeftButton);
+            if (wine) {
+                QVERIFY(messages.Shown().empty());
+                QCOMPARE(program.Runner.started, std::vector<fs::path>{"/usr/bin/wine"});
+                QCOMPARE(program.Runner.parameters, windows_utility.string());
+                QVERIFY(program.Runner.parameter_file.find("<Ethernet_Update>") != std::string::npos);
+            } else {
+                QVERIFY(program.Runner.started.empty());
+                QCOMPARE(messages.Shown().size(), size_t(1));
+                QCOMPARE(messages.Shown()[0].Kind, MessageKind::Error);
+                QCOMPARE(
+                    messages.Shown()[0].Text,
+                    "Error! Only the Windows update utility is in the program folder, and Wine, which starts "
+                    "it on this system, is not installed: " +
+                        QString::fromStdString(windows_utility.string()));
+            }
+        }
+    }
+
+    void aMissingUtilityIsNamedWithEveryFileLookedFor() {
+        MessageRecorder messages;
+        Program program;
+        program.Runner.host = "/usr/bin/wine";
+        fs::remove(Update_Utility_File(program.Folder.Path()));
+        program.Open();
+        QTest::mouseClick(program.Update(), Qt::LeftButton);
+        QVERIFY(program.Runner.started.empty());
+        QCOMPARE(messages.Shown().size(), size_t(1));
+        QString looked_for = QString::fromStdString(Update_Utility_File(program.Folder.Path()).string());
+        if (Update_Utility_File("x") != Windows_Update_Utility_File("x"))
+            looked_for +=
+                ", " + QString::fromStdString(Windows_Update_Utility_File(program.Folder.Path()).string());
+        QCOMPARE(messages.Shown()[0].Text,
+                 "Error! The update utility is not in the program folder. Looked for: " + looked_for);
     }
 
     void aParameterFileThatCannotBeWrittenStopsTheUpdate() {

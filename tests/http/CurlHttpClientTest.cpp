@@ -1,4 +1,4 @@
-#include "platform/CurlHttpClient.h"
+#include "platform/posix/CurlHttpClient.h"
 
 #include "core/options/VersionCheck.h"
 #include "http/LocalHttpServer.h"

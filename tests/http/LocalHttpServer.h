@@ -1,22 +1,77 @@
 #pragma once
 // A tiny HTTP server on 127.0.0.1 for the client's tests: it records each request's head and answers
 // every request with the same scripted bytes, or holds every connection open without a word.
-#include <arpa/inet.h>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <mutex>
-#include <netinet/in.h>
 #include <optional>
-#include <poll.h>
 #include <stdexcept>
 #include <string>
-#include <sys/socket.h>
 #include <thread>
-#include <unistd.h>
 #include <vector>
 
+#ifdef _WIN32
+#include <winsock2.h>
+#include <ws2tcpip.h>
+#else
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+#endif
+
 namespace ordinor::http_test {
+
+// The few socket calls that differ between Winsock (the Windows tests under Wine) and POSIX.
+#ifdef _WIN32
+using Socket_Handle = SOCKET;
+inline constexpr Socket_Handle No_Socket = INVALID_SOCKET;
+using socklen_t = int;
+using ssize_t = long long;
+inline void Close_Socket(Socket_Handle fd) {
+    ::closesocket(fd);
+}
+inline int Poll(pollfd* entry, int timeout_ms) {
+    return ::WSAPoll(entry, 1, timeout_ms);
+}
+inline bool Interrupted() {
+    return false;
+}
+inline Socket_Handle New_Stream_Socket() {
+    static const bool started = [] {
+        WSADATA data;
+        return ::WSAStartup(MAKEWORD(2, 2), &data) == 0;
+    }();
+    return started ? ::socket(AF_INET, SOCK_STREAM, IPPROTO_TCP) : INVALID_SOCKET;
+}
+inline Socket_Handle Accept(Socket_Handle listener) {
+    return ::accept(listener, nullptr, nullptr);
+}
+inline constexpr int Send_Flags = 0;
+inline constexpr int Shut_Write = SD_SEND;
+#else
+using Socket_Handle = int;
+inline constexpr Socket_Handle No_Socket = -1;
+inline void Close_Socket(Socket_Handle fd) {
+    ::close(fd);
+}
+inline int Poll(pollfd* entry, int timeout_ms) {
+    return ::poll(entry, 1, timeout_ms);
+}
+inline bool Interrupted() {
+    return errno == EINTR;
+}
+inline Socket_Handle New_Stream_Socket() {
+    return ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+}
+inline Socket_Handle Accept(Socket_Handle listener) {
+    return ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
+}
+inline constexpr int Send_Flags = MSG_NOSIGNAL;
+inline constexpr int Shut_Write = SHUT_WR;
+#endif
 
 // The bytes of a whole reply; Content-Length is left out when `with_length` is false, so that the body
 // ends where the connection closes (as HTTP/1.0 allows).
@@ -33,9 +88,9 @@ inline std::string Http_Reply_Text(int status, const std::string& reason, const 
 }
 
 // Opens a TCP socket bound to 127.0.0.1 on a port the kernel picks; listens when asked.
-inline int Open_Loopback_Socket(bool listening, int& port) {
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0)
+inline Socket_Handle Open_Loopback_Socket(bool listening, int& port) {
+    const Socket_Handle fd = New_Stream_Socket();
+    if (fd == No_Socket)
         throw std::runtime_error("socket failed");
     sockaddr_in address{};
     address.sin_family = AF_INET;
@@ -45,7 +100,7 @@ inline int Open_Loopback_Socket(bool listening, int& port) {
     if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0 ||
         (listening && ::listen(fd, 16) != 0) ||
         ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size) != 0) {
-        ::close(fd);
+        Close_Socket(fd);
         throw std::runtime_error("binding to 127.0.0.1 failed");
     }
     port = ntohs(address.sin_port);
@@ -56,14 +111,14 @@ inline int Open_Loopback_Socket(bool listening, int& port) {
 class RefusingPort {
 public:
     RefusingPort() : fd_(Open_Loopback_Socket(false, port_)) {}
-    ~RefusingPort() { ::close(fd_); }
+    ~RefusingPort() { Close_Socket(fd_); }
     RefusingPort(const RefusingPort&) = delete;
     RefusingPort& operator=(const RefusingPort&) = delete;
     int Port() const { return port_; }
 
 private:
     int port_ = 0;
-    int fd_;
+    Socket_Handle fd_;
 };
 
 class LocalHttpServer {
@@ -75,7 +130,7 @@ public:
     }
     ~LocalHttpServer() {
         Stop();
-        ::close(listener_);
+        Close_Socket(listener_);
     }
     LocalHttpServer(const LocalHttpServer&) = delete;
     LocalHttpServer& operator=(const LocalHttpServer&) = delete;
@@ -87,8 +142,8 @@ public:
         if (stop_.exchange(true))
             return;
         thread_.join();
-        for (const int fd : held_)
-            ::close(fd);
+        for (const Socket_Handle fd : held_)
+            Close_Socket(fd);
         held_.clear();
     }
 
@@ -107,13 +162,13 @@ private:
     static constexpr int Slice_Ms = 10;
 
     // Waits in short slices so that stopping the server never hangs on a quiet client.
-    bool Wait_Readable(int fd) const {
+    bool Wait_Readable(Socket_Handle fd) const {
         while (!stop_) {
             pollfd entry{fd, POLLIN, 0};
-            const int ready = ::poll(&entry, 1, Slice_Ms);
+            const int ready = Poll(&entry, Slice_Ms);
             if (ready > 0)
                 return true;
-            if (ready < 0 && errno != EINTR)
+            if (ready < 0 && !Interrupted())
                 return false;
         }
         return false;
@@ -121,8 +176,8 @@ private:
 
     void Serve() {
         while (Wait_Readable(listener_)) {
-            const int client = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
-            if (client < 0)
+            const Socket_Handle client = Accept(listener_);
+            if (client == No_Socket)
                 continue;
             {
                 std::lock_guard lock(mutex_);
@@ -132,7 +187,7 @@ private:
         }
     }
 
-    void Handle(int client) {
+    void Handle(Socket_Handle client) {
         std::string head;
         char buffer[1024];
         while (head.find("\r\n\r\n") == std::string::npos && Wait_Readable(client)) {
@@ -151,28 +206,29 @@ private:
         }
         std::size_t sent = 0;
         while (sent < reply_->size()) {
-            const ssize_t put = ::send(client, reply_->data() + sent, reply_->size() - sent, MSG_NOSIGNAL);
+            const ssize_t put =
+                ::send(client, reply_->data() + sent, static_cast<int>(reply_->size() - sent), Send_Flags);
             if (put <= 0)
                 break;
             sent += static_cast<std::size_t>(put);
         }
         // Closing only after the client has closed too keeps a reset from cutting the reply short.
-        ::shutdown(client, SHUT_WR);
+        ::shutdown(client, Shut_Write);
         const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(2);
         while (std::chrono::steady_clock::now() < give_up && Wait_Readable(client) &&
                ::recv(client, buffer, sizeof(buffer), 0) > 0) {
         }
-        ::close(client);
+        Close_Socket(client);
     }
 
     std::optional<std::string> reply_;
     int port_ = 0;
-    int listener_;
+    Socket_Handle listener_;
     std::atomic<bool> stop_{false};
     mutable std::mutex mutex_;
     std::vector<std::string> requests_;
     int connections_ = 0;
-    std::vector<int> held_; // only the serving thread touches it until the destructor's join
+    std::vector<Socket_Handle> held_; // only the serving thread touches it until the destructor's join
     std::thread thread_;
 };
 

@@ -1,4 +1,4 @@
-#include "platform/IcmpEchoClient.h"
+#include "platform/posix/IcmpEchoClient.h"
 
 #include <gtest/gtest.h>
 

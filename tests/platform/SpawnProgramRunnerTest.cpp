@@ -1,4 +1,4 @@
-#include "platform/SpawnProgramRunner.h"
+#include "platform/posix/SpawnProgramRunner.h"
 #include "core/update/UpdateParameters.h"
 #include "support/TempFolder.h"
 

@@ -1,6 +1,7 @@
 #include "ActiveProject.h"
 
 #include "AppFolders.h"
+#include "core/common/PathText.h"
 
 namespace ordinor {
 
@@ -13,15 +14,16 @@ void ActiveProject::Set_Files() {
 
 void ActiveProject::Activate(const AppFolders& folders, const std::string& name) {
     Project_Name = name;
-    Project_Folder = name.empty() ? fs::path() : folders.Projects_Folder / name;
+    Project_Folder = name.empty() ? fs::path() : folders.Projects_Folder / Path_From_Utf8(name);
     Set_Files();
 }
 
 bool ActiveProject::Restore(const AppFolders& folders) {
     Project_Folder.clear();
     std::error_code ignored;
-    if (!Project_Name.empty() && fs::is_directory(folders.Projects_Folder / Project_Name, ignored))
-        Project_Folder = folders.Projects_Folder / Project_Name;
+    if (!Project_Name.empty() &&
+        fs::is_directory(folders.Projects_Folder / Path_From_Utf8(Project_Name), ignored))
+        Project_Folder = folders.Projects_Folder / Path_From_Utf8(Project_Name);
     return Is_Active();
 }
 

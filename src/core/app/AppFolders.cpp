@@ -1,7 +1,6 @@
 #include "AppFolders.h"
 
-#include <cstdlib>
-#include <unistd.h>
+#include "core/common/FileChecks.h"
 
 namespace ordinor {
 
@@ -33,13 +32,7 @@ void AppFolders::Create_Folders() const {
 }
 
 bool Is_Writable_Folder(const fs::path& folder) {
-    std::string pattern = (folder / ".ordinor-write-test.XXXXXX").string();
-    const int fd = ::mkstemp(pattern.data());
-    if (fd < 0)
-        return false;
-    ::close(fd);
-    ::unlink(pattern.c_str());
-    return true;
+    return Can_Create_File_In(folder);
 }
 
 } // namespace ordinor

@@ -141,6 +141,10 @@ constexpr std::array default_texts = std::to_array<DefaultText>({
     {836, "Device Not Found!"},
     {837, "Error!!! Check the Ip Address"},
     {838, "Error! The update utility could not be started: "},
+    {870, "Error! The update utility is not in the program folder. Looked for: "},
+    {871,
+     "Error! Only the Windows update utility is in the program folder, and Wine, which starts it on this "
+     "system, is not installed: "},
     // Communication settings dialog
     {1000, "Set Communication"},
     {1001, "Set Communication Setting"},

@@ -1,6 +1,7 @@
 #include "LanguageFile.h"
 
 #include "core/common/FileError.h"
+#include "core/common/PathText.h"
 #include "core/common/PlainName.h"
 #include "core/common/TextConv.h"
 #include "core/common/WholeFile.h"
@@ -178,11 +179,6 @@ std::optional<EntryLine> Parse_Entry_Line(std::string_view line, int string_limi
     if (const size_t closing = text.find(Pilcrow); closing != std::string::npos)
         text.erase(closing);
     return EntryLine{index, std::move(text)};
-}
-
-// Language names are UTF-8; a plain narrow string would be read in the ANSI code page on Windows.
-std::filesystem::path Path_From_Utf8(std::string_view text) {
-    return std::filesystem::path(std::u8string(text.begin(), text.end()));
 }
 
 bool Is_Regular_File(const std::filesystem::path& file) {

@@ -1,11 +1,11 @@
 #include "LanguageList.h"
 
+#include "core/common/FileChecks.h"
+#include "core/common/PathText.h"
 #include "core/common/PlainName.h"
 #include "core/common/TextConv.h"
 
 #include <algorithm>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace ordinor {
 
@@ -20,14 +20,6 @@ bool Less_Ignoring_Case(const std::string& a, const std::string& b) {
                                         [](char x, char y) { return Lower_Ascii(x) < Lower_Ascii(y); });
 }
 
-// A regular file (not a link to one elsewhere) that we may read and its owner may write.
-bool Is_Usable_File(const fs::path& file) {
-    struct stat status {};
-    if (::lstat(file.c_str(), &status) != 0 || !S_ISREG(status.st_mode))
-        return false;
-    return (status.st_mode & S_IWUSR) != 0 && ::access(file.c_str(), R_OK) == 0;
-}
-
 bool Exists(const fs::path& file) {
     std::error_code ignored;
     return fs::is_regular_file(file, ignored);
@@ -40,11 +32,11 @@ std::vector<std::string> List_Language_Files(const fs::path& language_folder) {
     std::error_code error;
     for (fs::directory_iterator entry(language_folder, error), end; !error && entry != end;
          entry.increment(error)) {
-        const std::string name = entry->path().filename().string();
+        const std::string name = Path_To_Utf8(entry->path().filename());
         if (name.size() <= Extension.size() || !name.ends_with(Extension))
             continue;
         // The name becomes part of paths later: it must stay a plain name.
-        if (!Is_Plain_Name(Language_Name(name)) || !Is_Usable_File(entry->path()))
+        if (!Is_Plain_Name(Language_Name(name)) || !Is_Usable_Regular_File(entry->path()))
             continue;
         files.push_back(name);
     }
@@ -75,7 +67,7 @@ LanguagePage Language_Page(std::size_t languages, int page) {
 }
 
 std::optional<fs::path> Flag_Picture(const fs::path& language_folder, const std::string& language) {
-    fs::path own = language_folder / (language + ".bmp");
+    fs::path own = language_folder / Path_From_Utf8(language + ".bmp");
     if (Exists(own))
         return own;
     fs::path substitute = language_folder / "DefaultFlag.bmp";

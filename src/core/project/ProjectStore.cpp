@@ -1,6 +1,7 @@
 #include "ProjectStore.h"
 
 #include "core/app/AppFolders.h"
+#include "core/common/PathText.h"
 #include "core/common/PlainName.h"
 #include "core/common/TextConv.h"
 
@@ -15,7 +16,7 @@ NewProjectResult Create_Project(const AppFolders& folders, const std::string& na
         return NewProjectResult::Empty_Name;
     if (!Is_Plain_Name(name))
         return NewProjectResult::Not_Valid;
-    const fs::path folder = folders.Projects_Folder / name;
+    const fs::path folder = folders.Projects_Folder / Path_From_Utf8(name);
     std::error_code error;
     if (fs::is_directory(folder, error))
         return NewProjectResult::Already_Exists;
@@ -32,7 +33,7 @@ std::vector<std::string> List_Projects(const fs::path& projects_folder) {
     for (fs::directory_iterator entry(projects_folder, error), end; !error && entry != end;
          entry.increment(error)) {
         std::error_code ignored;
-        std::string name = entry->path().filename().string();
+        std::string name = Path_To_Utf8(entry->path().filename());
         if (entry->is_directory(ignored) && Is_Plain_Name(name))
             names.push_back(std::move(name));
     }

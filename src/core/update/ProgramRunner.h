@@ -2,6 +2,7 @@
 // Starting the update utility and waiting for it to end.
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 
 namespace ordinor {
@@ -24,6 +25,10 @@ public:
     virtual ProgramEnd Start_Program(const std::filesystem::path& program, const std::string& parameters,
                                      int tipo, const std::function<void()>& keep_alive, std::string& reason,
                                      int wait_ms = Program_Wait_Ms) = 0;
+
+    // The program that starts a Windows program file here (Wine, on Linux, when it is installed);
+    // nothing where Windows programs start by themselves or nothing can start them.
+    virtual std::optional<std::filesystem::path> Windows_Program_Host() const { return std::nullopt; }
 };
 
 } // namespace ordinor

@@ -1,5 +1,6 @@
 #include "UpdateParameters.h"
 
+#include "core/common/PathText.h"
 #include "core/common/WholeFile.h"
 #include "core/image/ConfigImage.h"
 
@@ -84,13 +85,14 @@ std::string Ethernet_Update_Xml(const UpdateParameters& parameters) {
     const bool configuration = parameters.Option != Firmware_Only;
     if (firmware)
         Add_Operation(operations,
-                      {Firmware_Image_File(parameters.Master_Folder).string(), "0x8000", "1", "1", "0x78100",
-                       !configuration},
+                      {Path_To_Utf8(Firmware_Image_File(parameters.Master_Folder)), "0x8000", "1", "1",
+                       "0x78100", !configuration},
                       parameters.Read_Back);
     if (configuration)
-        Add_Operation(operations,
-                      {Bank_File(parameters.Project_Folder).string(), "0x68000", "2", "0", "0x50100", true},
-                      parameters.Read_Back);
+        Add_Operation(
+            operations,
+            {Path_To_Utf8(Bank_File(parameters.Project_Folder)), "0x68000", "2", "0", "0x50100", true},
+            parameters.Read_Back);
     // The XML library's own layout: declaration and indentation.
     std::ostringstream out;
     document.save(out);

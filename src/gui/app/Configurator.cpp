@@ -3,8 +3,8 @@
 #include "UOrdinoreFirmWare.h"
 #include "core/app/AppFolders.h"
 #include "gui/common/Look.h"
-#include "platform/DesktopLinkOpener.h"
 #include "platform/ProgramFile.h"
+#include "platform/qt/DesktopLinkOpener.h"
 
 #include <QApplication>
 

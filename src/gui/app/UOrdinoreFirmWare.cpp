@@ -19,9 +19,7 @@
 #include "gui/project/UNew_Project.h"
 #include "gui/project/UOpenConf.h"
 #include "gui/update/UBoot.h"
-#include "platform/CurlHttpClient.h"
-#include "platform/IcmpEchoClient.h"
-#include "platform/SpawnProgramRunner.h"
+#include "platform/Services.h"
 #include "ui_UOrdinoreFirmWare.h"
 
 #include <QCloseEvent>
@@ -78,9 +76,8 @@ void Make_Picture_Button(QPushButton* button, const char* picture) {
 
 TFOrdinoreFirmWare::TFOrdinoreFirmWare(const AppFolders& folders, LinkOpener& links, QWidget* parent)
     : QWidget(parent), ui(std::make_unique<Ui::TFOrdinoreFirmWare>()), links_(links),
-      echo_(std::make_unique<IcmpEchoClient>()), programs_(std::make_unique<SpawnProgramRunner>()),
-      clock_(std::make_unique<SteadyClock>()), own_http_(std::make_unique<CurlHttpClient>()),
-      http_(own_http_.get()) {
+      echo_(Make_Echo_Client()), programs_(Make_Program_Runner()), clock_(std::make_unique<SteadyClock>()),
+      own_http_(Make_Http_Client()), http_(own_http_.get()) {
     ui->setupUi(this);
     FormCreate(folders);
     Create_Dialogs();

@@ -7,6 +7,7 @@
 #include "core/update/IpAddress.h"
 #include "core/update/ProgramRunner.h"
 #include "core/update/UpdateParameters.h"
+#include "core/update/UtilityLaunch.h"
 #include "gui/common/BusyState.h"
 #include "gui/common/ErrorReport.h"
 #include "gui/common/Look.h"
@@ -38,6 +39,8 @@ enum : int {
     Str_Not_Found = 836,
     Str_Check_Address = 837,
     Str_Utility_Not_Started = 838,
+    Str_Utility_Missing = 870,
+    Str_Utility_Needs_Wine = 871,
 };
 constexpr int Option_Count = 3;
 } // namespace
@@ -155,14 +158,34 @@ void TFBoot::Btn_UpdateClick() {
         Report_Error(this, error);
         return;
     }
-    const std::filesystem::path utility = Update_Utility_File(state_.Folders.App_Folder);
-    std::string reason;
-    const ProgramEnd end = programs_->Start_Program(utility, "", 0, &BusyState::Keep_Alive, reason);
-    busy.reset();
+    const UtilityLaunch launch =
+        Choose_Update_Utility(state_.Folders.App_Folder, programs_->Windows_Program_Host());
     // Nothing else would tell the engineer that no update took place.
-    if (end == ProgramEnd::Not_Started)
-        Messages::Show_Error(this, Text(strings, Str_Utility_Not_Started) + To_QString(utility.string()) +
-                                       ": " + To_QString(reason));
+    if (launch.Missing != UtilityMissing::Nothing) {
+        busy.reset();
+        Messages::Show_Error(this, Utility_Missing_Text(strings, launch));
+        return;
+    }
+    std::string reason;
+    const ProgramEnd end =
+        programs_->Start_Program(launch.Program, launch.Parameters, 0, &BusyState::Keep_Alive, reason);
+    busy.reset();
+    if (end == ProgramEnd::Not_Started) {
+        QString started = Path_Text(launch.Utility);
+        if (launch.Program != launch.Utility)
+            started += " (" + Path_Text(launch.Program) + ")";
+        Messages::Show_Error(this,
+                             Text(strings, Str_Utility_Not_Started) + started + ": " + To_QString(reason));
+    }
+}
+
+QString TFBoot::Utility_Missing_Text(const StringTable& strings, const UtilityLaunch& launch) {
+    if (launch.Missing == UtilityMissing::Wine)
+        return Text(strings, Str_Utility_Needs_Wine) + Path_Text(launch.Utility);
+    QStringList files;
+    for (const std::filesystem::path& file : launch.Looked_For)
+        files << Path_Text(file);
+    return Text(strings, Str_Utility_Missing) + files.join(", ");
 }
 
 void TFBoot::Compile_XML_Parameter() {

@@ -16,6 +16,8 @@ struct SharedState;
 class Clock;
 class EchoClient;
 class ProgramRunner;
+class StringTable;
+struct UtilityLaunch;
 
 // Checks that the converter answers at the address the engineer gives, writes the update utility's
 // parameter file and runs the utility. Stays open after an update.
@@ -49,6 +51,8 @@ protected:
 
 private:
     std::array<std::string, 4> Address_Boxes() const;
+    // Which utility file was looked for and what is missing to start it.
+    static QString Utility_Missing_Text(const StringTable& strings, const UtilityLaunch& launch);
 
     std::unique_ptr<Ui::TFBoot> ui;
     SharedState& state_;

@@ -22,6 +22,9 @@ public:
                              const std::function<void()>& keep_alive, std::string& reason,
                              int wait_ms = Program_Wait_Ms) override;
 
+    // Wine, found along PATH (never in the working folder), when it is installed.
+    std::optional<std::filesystem::path> Windows_Program_Host() const override;
+
 private:
     void Reap_Abandoned();
 
@@ -30,5 +33,8 @@ private:
     // Processes still running when the wait gave up: reaped later so that they leave no zombies.
     std::vector<pid_t> abandoned_;
 };
+
+// The first program file called `name` in a folder of PATH; relative entries are skipped.
+std::optional<std::filesystem::path> Find_Program_On_Path(const std::string& name);
 
 } // namespace ordinor
