@@ -3,7 +3,8 @@
 # through Step 1, closes the program with its Close button and checks what it left: the project folder
 # and the settings file naming the project.
 # Usage: tests/windows/smoke-test.sh PROGRAM_FOLDER [SCREENSHOT.png]
-#   PROGRAM_FOLDER is the unpacked portable folder; the test works on a copy of it.
+#   PROGRAM_FOLDER is the unpacked portable folder; the test works on a copy of it. A Linux program
+#   folder (ordinor instead of ordinor.exe) is run the same way without Wine, for comparison.
 #   SCREENSHOT.png, when given and ImageMagick's `import` is there, receives a picture of the main window.
 set -euo pipefail
 
@@ -43,7 +44,20 @@ click_in_client() { # window id, x, y
 }
 
 inside() { # work folder
-  local work=$1 wine
+  local work=$1 wine program=$1/Ordinor
+  local -a start
+  if [ -f "$program/ordinor.exe" ]; then
+    start_wine "$work"
+    start=("$wine" "$program/ordinor.exe")
+  else
+    start=(env QT_QPA_PLATFORM=xcb "$program/ordinor")
+  fi
+  "${start[@]}" >"$work/ordinor.log" 2>&1 &
+  run_steps "$program" $!
+}
+
+start_wine() { # work folder; sets wine
+  local work=$1
   export WINEPREFIX=$work/prefix WINEDEBUG=-all
   export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
   # The 64-bit loader directly: Debian's `wine` wrapper complains about a missing 32-bit Wine.
@@ -55,10 +69,10 @@ inside() { # work folder
   # no font to draw the texts with.
   [ -d "$WINEPREFIX/drive_c/windows/Fonts" ] || fail "Wine made no prefix in $WINEPREFIX"
   ln -sf /usr/share/wine/fonts/* "$WINEPREFIX/drive_c/windows/Fonts/"
+}
 
-  local program=$work/Ordinor
-  "$wine" "$program/ordinor.exe" >"$work/ordinor.log" 2>&1 &
-  local pid=$!
+run_steps() { # program folder, process id
+  local program=$1 pid=$2
   local main
   main=$(wait_for_window "Configurator QT812" 180) || fail "no main window after 3 minutes"
   echo "Main window shown."
@@ -90,7 +104,7 @@ inside() { # work folder
     kill "$pid" 2>/dev/null || true
     fail "the program did not end after its Close button"
   fi
-  wineserver -k 2>/dev/null || true
+  [ -z "${WINEPREFIX:-}" ] || wineserver -k 2>/dev/null || true
 
   local settings=$program/Ordinor.xml
   [ -f "$settings" ] || fail "no settings file Ordinor.xml in the program folder"
@@ -105,7 +119,8 @@ if [ "${1:-}" = --inside ]; then
   exit 0
 fi
 
-[ $# -ge 1 ] && [ -f "$1/ordinor.exe" ] || fail "usage: $0 PROGRAM_FOLDER [SCREENSHOT.png] (with ordinor.exe)"
+[ $# -ge 1 ] && { [ -f "$1/ordinor.exe" ] || [ -f "$1/ordinor" ]; } ||
+  fail "usage: $0 PROGRAM_FOLDER [SCREENSHOT.png] (a folder with ordinor.exe or ordinor)"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cp -r "$1" "$work/Ordinor"
