@@ -16,7 +16,7 @@ step() {
 }
 
 step "Packages"
-scripts/setup-packages.sh --tests --windows
+scripts/setup-packages.sh --windows
 
 step "Libraries for Windows"
 deps=$(scripts/windows-deps.sh)

@@ -48,7 +48,8 @@ inside() { # work folder
   local -a start
   if [ -f "$program/ordinor.exe" ]; then
     start_wine "$work"
-    start=("$wine" "$program/ordinor.exe")
+    # Wine hands the environment on: an offscreen platform set for the Linux tests would be asked for.
+    start=(env -u QT_QPA_PLATFORM "$wine" "$program/ordinor.exe")
   else
     start=(env QT_QPA_PLATFORM=xcb "$program/ordinor")
   fi
