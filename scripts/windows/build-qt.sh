@@ -17,6 +17,10 @@ qt_version=${deb_version%%+*}
 qt_version=${qt_version%%-*}
 prefix="$cache/qt-$qt_version-mingw-static"
 stamp="$prefix/.ordinor-built-from-$deb_version"
+# A second build started meanwhile (another work tree, CI) waits for the first and then reuses its Qt.
+mkdir -p "$cache"
+exec 9>"$cache/.qt-build.lock"
+flock 9
 if [ -f "$stamp" ]; then
   echo "$prefix" >&3
   exit 0
