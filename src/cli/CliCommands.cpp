@@ -9,6 +9,7 @@
 #include "core/image/ConfigImage.h"
 #include "core/lang/LanguageFile.h"
 #include "core/lang/StringTable.h"
+#include "core/project/ProjectStore.h"
 
 #include <nlohmann/json.hpp>
 
@@ -63,11 +64,10 @@ struct Command {
 
 // ---- shared helpers -------------------------------------------------------------------------------
 
-// The project's files named as the program names them; the folder itself must be there.
+// The project's files named as the program names them; the folder itself must be there, and be a real
+// folder, as the program's own project list demands.
 ActiveProject Project_At(const fs::path& folder) {
-    std::error_code error;
-    if (!fs::is_directory(folder, error))
-        throw FileError(folder, fs::exists(folder, error) ? "not a folder" : "no such folder");
+    Require_Project_Folder(folder);
     ActiveProject project;
     project.Project_Folder = folder;
     project.Set_Files();
@@ -102,8 +102,20 @@ void Print_Json(std::ostream& out, const Json& value) {
 
 int Run_Compile(const Arguments& args, std::ostream& out, std::ostream&) {
     const ActiveProject project = Project_At(Path_From_Utf8(args.Operands[0]));
+    const BankImage image = Compile_Bank(project.ParGen_File, project.DMX_Default_File);
+    const std::string_view bytes(reinterpret_cast<const char*>(image.data()), image.size());
+    if (args.Output == fs::path("-")) {
+        // The image alone, for a pipe; main reports a stream that could not be written.
+        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        return Cli_Success;
+    }
+    if (args.Output) {
+        // A path the user named may be a FIFO or a device, which is written into, never replaced.
+        Write_Output_File(*args.Output, bytes);
+    } else {
+        Save_Bank(Bank_File(project.Project_Folder), image);
+    }
     const fs::path file = args.Output.value_or(Bank_File(project.Project_Folder));
-    Save_Bank(file, Compile_Bank(project.ParGen_File, project.DMX_Default_File));
     out << "Wrote the " << Image_Size << "-byte image to " << Path_To_Utf8(file) << '\n';
     return Cli_Success;
 }
@@ -111,7 +123,7 @@ int Run_Compile(const Arguments& args, std::ostream& out, std::ostream&) {
 // ---- inspect --------------------------------------------------------------------------------------
 
 DecodedBank Read_Image(const fs::path& file) {
-    const std::string bytes = Read_Whole_File(file);
+    const std::string bytes = Read_Regular_File(file, Image_File_Limit);
     try {
         return Decode_Bank(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
     } catch (const std::invalid_argument& error) {
@@ -242,7 +254,7 @@ int Run_Strings(const Arguments& args, std::ostream& out, std::ostream&) {
     const fs::path file = Path_From_Utf8(args.Operands[0]);
     // Read_Language_File keeps quiet about a file it cannot read, as the program must; here that is
     // an error, so the file is read once on its own to raise it.
-    Read_Whole_File(file);
+    Read_Regular_File(file, Language_File_Limit);
     const StringTable defaults = English_Texts();
     StringTable table = defaults;
     Read_Language_File(table, file);
@@ -320,7 +332,8 @@ constexpr std::array<Command, 4> Commands = {{
      "configuration image, as Update Device does, and writes it to PROJECT_FOLDER/bin/bank.bin (the bin\n"
      "folder must exist). A project file that is missing leaves its part of the image at the defaults.\n"
      "\n"
-     "  -o, --output FILE  write the image to FILE instead\n"
+     "  -o, --output FILE  write the image to FILE instead; a FIFO or device is written into, and\n"
+     "                     \"-\" writes the image alone to standard output\n"
      "\n"
      "Example: ordinor-cli compile PROJECTS/Stage_Left\n",
      false, true, Run_Compile},
@@ -476,9 +489,13 @@ int Run_Cli(const std::vector<std::string>& args, std::ostream& out, std::ostrea
     }
     try {
         return command->Run(parsed, out, err);
-    } catch (const std::exception& error) {
-        // FileError's text already names the file and, for XML, the line and column.
+    } catch (const FileError& error) {
+        // Its text already names the file and, for XML, the line and column.
         err << Program_Name << ": " << error.what() << '\n';
+        return Cli_Failure;
+    } catch (const std::exception& error) {
+        // Anything else (memory ran out, say) is named after what the command was working on.
+        err << Program_Name << ": " << parsed.Operands[0] << ": " << error.what() << '\n';
         return Cli_Failure;
     }
 }

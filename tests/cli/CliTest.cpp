@@ -11,6 +11,12 @@
 #include <string>
 #include <vector>
 
+#ifndef _WIN32
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
 namespace ordinor {
 namespace {
 
@@ -124,12 +130,66 @@ TEST(CliCompile, WritesTheBytesCoreCompilesToTheBankFileOrTheOutput) {
     }
 }
 
+// An output that is a FIFO or a device is written into, as cp does, and stays what it was; "-" is the
+// standard output.
+// FIFOs and links in a file's place are POSIX's; Windows has no FIFO in the file system.
+#ifndef _WIN32
+TEST(CliCompile, ASpecialOutputIsWrittenIntoAndNeverReplaced) {
+    TempFolder folder;
+    const fs::path project = Copy_Project(folder, "good");
+    const std::string image = Bytes_Of(Compile_Project(project));
+
+    const fs::path fifo = folder.Path() / "pipe";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    // Opened for reading first, without waiting: the image fits the pipe, so nothing blocks, and a FIFO
+    // replaced by a file would leave this end empty rather than hang.
+    const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    const CliResult to_fifo = Run_Command({"compile", project.string(), "-o", fifo.string()});
+    std::string received(2 * image.size(), '\0');
+    const ssize_t got = ::read(reader, received.data(), received.size());
+    received.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
+    ::close(reader);
+    EXPECT_EQ(to_fifo.Code, 0) << to_fifo.Err;
+    EXPECT_EQ(received, image);
+    EXPECT_TRUE(fs::is_fifo(fs::symlink_status(fifo)));
+
+    struct Case {
+        const char* Device;
+        int Code;
+        const char* Error;
+    };
+    for (const Case& c : {Case{"/dev/null", 0, ""}, Case{"/dev/full", 1, "No space left on device"}}) {
+        SCOPED_TRACE(c.Device);
+        const fs::path link = folder.Path() / (std::string("link") + std::to_string(c.Code));
+        fs::create_symlink(c.Device, link);
+        const CliResult result = Run_Command({"compile", project.string(), "-o", link.string()});
+        EXPECT_EQ(result.Code, c.Code) << result.Err;
+        EXPECT_TRUE(Contains(result.Err, c.Error)) << result.Err;
+        EXPECT_TRUE(fs::is_symlink(link));
+        EXPECT_TRUE(fs::is_character_file(c.Device));
+    }
+
+    const CliResult to_stdout = Run_Command({"compile", project.string(), "-o", "-"});
+    EXPECT_EQ(to_stdout.Code, 0) << to_stdout.Err;
+    EXPECT_EQ(to_stdout.Out, image) << "the image alone";
+    EXPECT_FALSE(fs::exists(folder.Path() / "-"));
+    EXPECT_FALSE(fs::exists(Bank_File(project)));
+}
+
 TEST(CliCompile, ReportsWhatStopsItNamingTheFile) {
     TempFolder folder;
     const fs::path file = folder.Write("plain.txt", "not a project");
     const fs::path no_bin = folder.Path() / "no_bin";
     fs::create_directories(no_bin);
     const fs::path damaged = Copy_Project(folder, "damaged");
+    // A linked project folder would carry the image elsewhere; a FIFO in a file's place would hang.
+    const fs::path elsewhere = Copy_Project(folder, "good").parent_path() / "good";
+    const fs::path linked = folder.Path() / "linked";
+    fs::create_directory_symlink(elsewhere, linked);
+    const fs::path fifo_project = folder.Path() / "fifo";
+    fs::create_directories(fifo_project / "bin");
+    ASSERT_EQ(::mkfifo((fifo_project / "ParGen.xml").c_str(), 0600), 0);
     struct Case {
         fs::path Project;
         std::string Expected;
@@ -139,6 +199,8 @@ TEST(CliCompile, ReportsWhatStopsItNamingTheFile) {
         {folder.Path() / "missing", (folder.Path() / "missing").string() + ": no such folder"},
         {no_bin, Bank_File(no_bin).string() + ": "},
         {damaged, (damaged / "ParGen.xml").string() + ", line 2, column "},
+        {linked, linked.string() + ": the folder is a symbolic link"},
+        {fifo_project, (fifo_project / "ParGen.xml").string() + ": the file is not a regular file"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Project);
@@ -148,7 +210,10 @@ TEST(CliCompile, ReportsWhatStopsItNamingTheFile) {
         EXPECT_EQ(result.Out, "");
     }
     EXPECT_FALSE(fs::exists(Bank_File(damaged)));
+    EXPECT_FALSE(fs::exists(Bank_File(elsewhere)));
+    EXPECT_TRUE(Run_Command({"check", linked.string()}).Err.find("symbolic link") != std::string::npos);
 }
+#endif
 
 // ---- usage and help -------------------------------------------------------------------------------
 
@@ -206,7 +271,9 @@ TEST(CliUsage, HelpGoesToStandardOutput) {
 TEST(CliUsage, DoubleDashLetsAnOperandStartWithADash) {
     const CliResult result = Run_Command({"inspect", "--", "--json"});
     EXPECT_EQ(result.Code, 1);
-    EXPECT_TRUE(Contains(result.Err, "--json: No such file")) << result.Err;
+    // Read as a file's name (each system words "not there" its own way), not as the option.
+    EXPECT_TRUE(Contains(result.Err, "--json: ")) << result.Err;
+    EXPECT_FALSE(Contains(result.Err, "usage")) << result.Err;
 }
 
 // ---- inspect --------------------------------------------------------------------------------------

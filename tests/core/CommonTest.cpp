@@ -6,7 +6,11 @@
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
+
+#ifdef _WIN32
+#include "core/common/windows/WinText.h"
+#include <windows.h>
+#endif
 
 namespace ordinor {
 namespace {
@@ -61,18 +65,29 @@ TEST(PlainName, RefusesAnythingThatCouldLeaveItsFolder) {
 TEST(WholeFile, ReplacesTheWholeFileAndKeepsItsPermissions) {
     TempFolder folder;
     auto file = folder.Write("f.xml", "old content that is longer");
-    ::chmod(file.c_str(), 0640);
+    namespace fs = std::filesystem;
+    const fs::perms permissions = fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read;
+    fs::permissions(file, permissions);
     Replace_File_Atomically(file, "new");
     EXPECT_EQ(folder.Read("f.xml"), "new");
-    struct stat info {};
-    ::stat(file.c_str(), &info);
-    EXPECT_EQ(info.st_mode & 0777, 0640u);
+#ifndef _WIN32
+    // Windows keeps no such bits, only a read-only flag (tested below).
+    EXPECT_EQ(fs::status(file).permissions() & fs::perms::all, permissions);
+#endif
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.Path()), {}), 1)
         << "temporary file left";
 }
 
 TEST(WholeFile, AFailureKeepsTheOldFileAndNamesTheReason) {
     TempFolder folder;
+    // Each system says it in its own words.
+#ifdef _WIN32
+    const char* const Folder_In_Place_Reason = "a folder is in the file's place";
+    const std::string Folder_Gone_Reason = System_Message(ERROR_PATH_NOT_FOUND);
+#else
+    const char* const Folder_In_Place_Reason = "Is a directory";
+    const std::string Folder_Gone_Reason = "No such file or directory";
+#endif
     struct Case {
         const char* Name;
         std::function<std::filesystem::path()> Prepare;
@@ -82,7 +97,8 @@ TEST(WholeFile, AFailureKeepsTheOldFileAndNamesTheReason) {
         {"read-only file",
          [&] {
              auto file = folder.Write("ro.xml", "old");
-             ::chmod(file.c_str(), 0444);
+             std::filesystem::permissions(file, std::filesystem::perms::owner_write,
+                                          std::filesystem::perm_options::remove);
              return file;
          },
          "read-only"},
@@ -91,8 +107,8 @@ TEST(WholeFile, AFailureKeepsTheOldFileAndNamesTheReason) {
              std::filesystem::create_directories(folder.Path() / "dir.xml");
              return folder.Path() / "dir.xml";
          },
-         "Is a directory"},
-        {"folder gone", [&] { return folder.Path() / "missing" / "f.xml"; }, "No such file or directory"},
+         Folder_In_Place_Reason},
+        {"folder gone", [&] { return folder.Path() / "missing" / "f.xml"; }, Folder_Gone_Reason.c_str()},
     };
     for (const Case& c : cases) {
         auto file = c.Prepare();
@@ -116,7 +132,7 @@ TEST(XmlFile, AParseErrorNamesFileLineAndColumn) {
     auto file = folder.Write("bad.xml", "<Par_Gen>\n  <DMX_Mode>1</DMX_Mode>\n  <Port>502</Prt>\n</Par_Gen>");
     pugi::xml_document document;
     try {
-        Load_Xml_File(document, file);
+        Load_Xml_File(document, file, ParGen_File_Limit);
         FAIL() << "no error";
     } catch (const FileError& error) {
         EXPECT_EQ(error.Line(), 3);
@@ -137,7 +153,8 @@ TEST(XmlFile, SavesWithoutDeclarationOrIndentation) {
 TEST(XmlFile, PlainTextKeepsBlanksAndRefusesMixedContent) {
     pugi::xml_document document;
     TempFolder folder;
-    Load_Xml_File(document, folder.Write("x.xml", "<R>\n <A>  </A>\n <B>x<!--c-->y</B>\n <C/>\n</R>"));
+    Load_Xml_File(document, folder.Write("x.xml", "<R>\n <A>  </A>\n <B>x<!--c-->y</B>\n <C/>\n</R>"),
+                  ParGen_File_Limit);
     auto root = First_Top_Level_Node(document);
     EXPECT_EQ(Plain_Text_Of(root.child("A")), "  ");
     EXPECT_EQ(Plain_Text_Of(root.child("B")), std::nullopt);

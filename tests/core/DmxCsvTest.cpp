@@ -1,4 +1,5 @@
 #include "core/editors/DmxCsv.h"
+#include "core/common/TextConv.h"
 
 #include <gtest/gtest.h>
 

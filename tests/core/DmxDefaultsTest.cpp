@@ -1,5 +1,6 @@
 #include "core/editors/DmxDefaults.h"
 #include "core/common/FileError.h"
+#include "core/image/ConfigImage.h"
 #include "support/TempFolder.h"
 
 #include <fstream>
@@ -125,7 +126,13 @@ TEST(DmxChecks, FirstRowOutOfRange) {
         {{"256", "-1"}, 1},
         {{"1", "2", ""}, 3},
         {{"abc"}, 1},
-        {{" 5"}, 1},
+        // Blanks in front pass (the value is saved as typed); nothing else around the number does.
+        {{" 5", "  255", " 007", " +7"}, std::nullopt},
+        {{" 256"}, 1},
+        {{" -1"}, 1},
+        {{"5 "}, 1},
+        {{"\t5"}, 1},
+        {{"   "}, 1},
         {{}, std::nullopt},
     };
     for (const Case& c : cases) {
@@ -157,6 +164,20 @@ TEST(DmxWriter, ReadsBackWhatItWrote) {
     rows[599] = {"200", "  blanks kept  "};
     Save_Dmx_Defaults(file, rows, false);
     EXPECT_EQ(Read_Dmx_Defaults(file, 600), rows);
+}
+
+TEST(DmxWriter, ValuesWithBlanksInFrontAreSavedAsTypedAndReachTheImage) {
+    TempFolder folder;
+    const fs::path file = folder.Path() / "DMX_Default_Values.xml";
+    const std::vector<DmxRow> rows = {{" 7", ""}, {"  255", ""}, {" 007", ""}};
+    ASSERT_EQ(Controllo_dati(rows), std::nullopt);
+    Save_Dmx_Defaults(file, rows, false);
+    EXPECT_NE(folder.Read("DMX_Default_Values.xml").find("Default_Value=\" 7\""), std::string::npos);
+    EXPECT_EQ(Read_Dmx_Defaults(file, 3), rows);
+    const CompiledBank bank = Read_Project_Bank(folder.Path() / "ParGen.xml", file);
+    EXPECT_EQ(bank.Dmx_Default_Bytes[0], 7);
+    EXPECT_EQ(bank.Dmx_Default_Bytes[1], 255);
+    EXPECT_EQ(bank.Dmx_Default_Bytes[2], 7);
 }
 
 TEST(DmxWriter, KeepsADamagedFileAsBad) {

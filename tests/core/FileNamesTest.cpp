@@ -53,7 +53,7 @@ TEST(FileNamesTest, AProjectNamedBuehneIsCreatedListedOpenedAndCompiled) {
     const fs::path bank = Bank_File(project.Project_Folder);
     Save_Bank(bank, Compile_Bank(project.ParGen_File, project.DMX_Default_File));
     EXPECT_EQ(fs::file_size(bank), Image_Size);
-    const std::string bytes = Read_Whole_File(bank);
+    const std::string bytes = Read_Regular_File(bank, Image_File_Limit);
     EXPECT_EQ(bytes.size(), Image_Size);
 }
 
@@ -77,7 +77,7 @@ TEST(FileNamesTest, ErrorsNameTheFileInUtf8) {
     TempFolder folder;
     const fs::path missing = folder.Path() / Path_From_Utf8(Mixed) / "ParGen.xml";
     try {
-        Read_Whole_File(missing);
+        Read_Regular_File(missing, ParGen_File_Limit);
         FAIL() << "no FileError";
     } catch (const FileError& error) {
         EXPECT_NE(std::string(error.what()).find(Mixed), std::string::npos) << error.what();

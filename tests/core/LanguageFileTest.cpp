@@ -140,8 +140,11 @@ INSTANTIATE_TEST_SUITE_P(
                                  "\xEF\xBB"
                                  "A",
                                  "ï»A"},
-                      // Without a byte-order mark even valid UTF-8 is read as the 8-bit code page.
-                      DecodeCase{"Utf8WithoutBomIsWindows1252", "\xC3\xA8", "Ã¨"}),
+                      // Without a byte-order mark, valid UTF-8 with non-ASCII bytes is UTF-8, as Linux
+                      // editors save it; anything that is not valid UTF-8 is the 8-bit code page.
+                      DecodeCase{"Utf8WithoutBomIsUtf8", "STR1 = \xC3\xA8t\xC3\xA9 \xC2\xB6", "STR1 = èté ¶"},
+                      DecodeCase{"Windows1252AccentsAreNoUtf8", "\xE9t\xE9", "été"},
+                      DecodeCase{"Utf8ThenABrokenByteIsWindows1252", "\xC3\xA8\xE9", "Ã¨é"}),
     [](const auto& info) { return std::string(info.param.Name); });
 
 TEST(SplitLinesTest, EachLineEndEndsALine) {

@@ -17,7 +17,9 @@ TEST(LanguageList, UsableFilesSortedIgnoringCase) {
         folder.Write(name, "STR1 = x");
     fs::permissions(folder.Write("ReadOnly.lng", "x"), fs::perms::owner_write, fs::perm_options::remove);
     fs::create_directory(folder.Path() / "Folder.lng");
-    fs::create_symlink(folder.Path() / "English.lng", folder.Path() / "Link.lng");
+    // Where the system lets no link be made (Wine), the other cases still count.
+    std::error_code no_links;
+    fs::create_symlink(folder.Path() / "English.lng", folder.Path() / "Link.lng", no_links);
     const std::vector<std::string> expected = {"Deutsch.lng", "English.lng", "Espanol.lng", "italiano.lng"};
     EXPECT_EQ(List_Language_Files(folder.Path()), expected);
     EXPECT_TRUE(List_Language_Files(folder.Path() / "missing").empty());

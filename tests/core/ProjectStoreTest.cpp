@@ -11,7 +11,16 @@ namespace {
 using test::TempFolder;
 namespace fs = std::filesystem;
 
+#ifdef _WIN32
+constexpr bool Names_Ignore_Case = true;
+#else
+constexpr bool Names_Ignore_Case = false;
+#endif
+
 TEST(CreateProject, MakesTheFolderWithAnEmptyBinOnly) {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows drops blanks at the end of a folder name";
+#endif
     TempFolder folder;
     AppFolders folders = AppFolders::From_Folder(folder.Path());
     folders.Create_Folders();
@@ -35,7 +44,8 @@ TEST(CreateProject, RefusesInTheDefinedOrder) {
     const Case cases[] = {
         {"", NewProjectResult::Empty_Name},
         {"Existing", NewProjectResult::Already_Exists},
-        {"existing", NewProjectResult::Created}, // names compare as the file system compares them
+        // Names compare as the file system compares them.
+        {"existing", Names_Ignore_Case ? NewProjectResult::Already_Exists : NewProjectResult::Created},
         {"PlainFile", NewProjectResult::Not_Valid},
         {"Missing/Second", NewProjectResult::Not_Valid},
         {"Existing/Second", NewProjectResult::Not_Valid},
@@ -60,7 +70,8 @@ TEST(ListProjects, ListsFoldersOnly) {
     TempFolder folder;
     fs::create_directories(folder.Path() / "A");
     fs::create_directories(folder.Path() / "b c");
-    fs::create_directories(folder.Path() / "with\\backslash");
+    if (!Names_Ignore_Case) // on Windows a backslash is the separator, not part of a name
+        fs::create_directories(folder.Path() / "with\\backslash");
     folder.Write("file.xml", "x");
     std::vector<std::string> names = List_Projects(folder.Path());
     std::ranges::sort(names);

@@ -34,9 +34,9 @@ TEST(StringTableTest, DefaultsFillEveryIndex) {
         if (table[index] != " ")
             ++own_texts;
     }
-    // The 147 shown texts of the original table and the entries we added (27, 28, 513 to 530, 838, 870,
-    // 871).
-    EXPECT_EQ(own_texts, 170);
+    // The 147 shown texts of the original table and the entries we added (27 to 29, 513 to 530, 838 to 840,
+    // 870, 871).
+    EXPECT_EQ(own_texts, 173);
 }
 
 TEST(StringTableTest, DefaultTextsKeepTheirBlanks) {
@@ -50,7 +50,8 @@ TEST(StringTableTest, DefaultTextsKeepTheirBlanks) {
         {11, "Opened Configuration of the Converter : "},
         {26, "Update the actual Firmware and/or Configuration in the device"},
         {27, "Error! The settings could not be saved: "},
-        {29, " "},
+        {29, "The configurator already runs from this folder, so it is not started a second time: "},
+        {30, " "},
         {202, "List of Avaliable Configurations"},
         {305, "Page "},
         {306, " / "},

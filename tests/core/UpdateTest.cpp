@@ -1,3 +1,5 @@
+#include "core/common/PathText.h"
+#include "core/image/ConfigImage.h"
 #include "core/update/EchoCheck.h"
 #include "core/update/IpAddress.h"
 #include "core/update/UpdateParameters.h"
@@ -143,7 +145,16 @@ TEST(ParameterFile, EachOptionGivesItsOperations) {
         parameters.Project_Folder = "/opt/Ordinor/PROJECTS/Hall";
         test::TempFolder folder;
         Compile_XML_Parameter(Parameter_File(folder.Path()), parameters);
-        EXPECT_EQ(folder.Read("Ethernet_Update.xml"), Fixture(c.Fixture)) << c.Fixture;
+        // The file names are joined with the system's own separator ("\\" on Windows).
+        std::string expected = Fixture(c.Fixture);
+        for (const auto& [written, joined] :
+             {std::pair{std::string("/opt/Ordinor/MASTER/Img812-V350.sim"),
+                        Path_To_Utf8(Firmware_Image_File(parameters.Master_Folder))},
+              std::pair{std::string("/opt/Ordinor/PROJECTS/Hall/bin/bank.bin"),
+                        Path_To_Utf8(Bank_File(parameters.Project_Folder))}})
+            if (const std::size_t at = expected.find(written); at != std::string::npos)
+                expected.replace(at, written.size(), joined);
+        EXPECT_EQ(folder.Read("Ethernet_Update.xml"), expected) << c.Fixture;
     }
 }
 

@@ -324,7 +324,7 @@ void Observe(Outcome& outcome, const fs::path& file) {
     std::error_code error;
     outcome.File_Exists = fs::is_regular_file(file, error);
     if (outcome.File_Exists)
-        outcome.File_After = Read_Whole_File(file);
+        outcome.File_After = Read_Regular_File(file, Dmx_Defaults_File_Limit);
     outcome.Entries = Names_In(file.parent_path());
 }
 
@@ -526,7 +526,7 @@ TEST_P(WriterFault, Killed_Mid_Save_Leaves_Old_Or_New_Whole) {
                 found.Problems.push_back(at + "the file is missing");
                 continue;
             }
-            std::string content = Read_Whole_File(file);
+            std::string content = Read_Regular_File(file, Dmx_Defaults_File_Limit);
             if (content == old_content)
                 ++found.Seen_Old;
             else if (content == new_content)

@@ -30,20 +30,21 @@ public:
     std::int64_t now = 0;
 };
 
-// Answers with `reply` data bytes, or raises an error when `fails`.
+// Answers with `reply` data bytes, or raises `error` from request number `fails_from` on.
 class FakeEcho final : public EchoClient {
 public:
     explicit FakeEcho(FakeClock& clock) : clock_(clock) {}
     std::size_t Echo(const std::string& host, std::string_view, int timeout_ms,
                      const std::function<void()>&) override {
         hosts.push_back(host);
-        if (fails)
-            throw EchoError("no echo socket");
+        if (error && hosts.size() >= fails_from)
+            throw *error;
         clock_.now += reply > 0 ? 1 : timeout_ms;
         return reply;
     }
     std::size_t reply = 20;
-    bool fails = false;
+    std::optional<EchoError> error;
+    std::size_t fails_from = 1;
     std::vector<std::string> hosts;
 
 private:
@@ -194,19 +195,34 @@ private slots:
         struct Case {
             const char* Name;
             std::size_t Reply;
-            bool Fails;
+            std::optional<EchoError> Error;
+            std::size_t Fails_From;
             MessageKind Kind;
             QString Text;
+            std::size_t Requests; // an error ends the check at once: no request after it
         };
         const Case cases[] = {
-            {"silent device", 0, false, MessageKind::Warning, "Device Not Found!"},
-            {"no echo socket", 20, true, MessageKind::Error, "Error!!! Check the Ip Address"},
+            {"silent device", 0, std::nullopt, 1, MessageKind::Warning, "Device Not Found!", 0},
+            {"unusable address", 20, EchoError("\"10.0.0.x\" is no IPv4 address"), 1, MessageKind::Error,
+             "Error!!! Check the Ip Address", 1},
+            // The system's reason is added, so a permission problem does not look like a wrong address.
+            {"no echo socket", 20,
+             EchoError("no socket", EchoFailure::No_Socket, "datagram socket: Operation not permitted"), 1,
+             MessageKind::Error,
+             "Error!!! Check the Ip Address\nNo echo request can be sent from this computer: datagram "
+             "socket: "
+             "Operation not permitted",
+             1},
+            {"send refused after two silent requests", 0,
+             EchoError("not sent", EchoFailure::Send_Failed, "Network is unreachable"), 3, MessageKind::Error,
+             "Error!!! Check the Ip Address\nThe echo request could not be sent: Network is unreachable", 3},
         };
         for (const Case& c : cases) {
             MessageRecorder messages;
             Program program;
             program.Echo.reply = c.Reply;
-            program.Echo.fails = c.Fails;
+            program.Echo.error = c.Error;
+            program.Echo.fails_from = c.Fails_From;
             program.State().Settings.IP_Address = "192.168.2.205";
             program.Open();
             program.Set_Boxes({"10", "0", "0", "9"});
@@ -215,6 +231,8 @@ private slots:
             QCOMPARE(messages.Shown().size(), size_t(1));
             QCOMPARE(messages.Shown()[0].Kind, c.Kind);
             QCOMPARE(messages.Shown()[0].Text, c.Text);
+            if (c.Error)
+                QCOMPARE(program.Echo.hosts.size(), c.Requests);
             QVERIFY(program.Runner.started.empty());
             QVERIFY(!fs::exists(program.Parameter_File()));
             QCOMPARE(program.State().Settings.IP_Address, std::string("192.168.2.205"));

@@ -11,6 +11,7 @@
 #include <QClipboard>
 #include <QHeaderView>
 #include <QPushButton>
+#include <QScreen>
 #include <QTableView>
 #include <QTimer>
 #include <QUndoStack>
@@ -205,6 +206,12 @@ private slots:
         program.Open();
         QCOMPARE(messages.Shown().size(), size_t(1));
         QVERIFY(messages.Shown()[0].Text.contains("ParGen.xml, line 1"));
+        // A real box opens centred over its parent, so the dialog must stand centred when it is shown.
+        const QPoint centre = program.Dialog->screen()->availableGeometry().center();
+        QVERIFY2((messages.Shown()[0].Parent_Frame.center() - centre).manhattanLength() <= 2,
+                 qPrintable(QString("parent at %1,%2")
+                                .arg(messages.Shown()[0].Parent_Frame.x())
+                                .arg(messages.Shown()[0].Parent_Frame.y())));
         QCOMPARE(program.Grid()->model()->rowCount(), 512);
         QCOMPARE(program.Cell(2, 2), QString("M3"));
         program.Dialog->reject();

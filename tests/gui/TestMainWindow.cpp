@@ -1,19 +1,60 @@
 #include "core/image/ConfigImage.h"
 #include "core/lang/LanguageFile.h"
+#include "core/options/HttpClient.h"
 #include "core/project/ProjectStore.h"
 #include "gui/GuiTestSupport.h"
+#include "gui/app/Configurator.h"
+#include "gui/app/InstanceLock.h"
 #include "gui/app/UAbout.h"
 #include "gui/app/UOrdinoreFirmWare.h"
+#include "gui/common/BusyState.h"
 #include "gui/common/Messages.h"
 #include "gui/update/UBoot.h"
 #include "support/TempFolder.h"
 
+#include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QThread>
 #include <QTimer>
 #include <QtTest>
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
 
 using namespace ordinor;
+namespace fs = std::filesystem;
+
+namespace {
+
+// A version service that answers only when released, and tells on which thread it was asked.
+class WaitingHttp final : public HttpClient {
+public:
+    HttpReply Get(const HttpRequest&, const std::function<void()>& keep_alive) override {
+        asked_on = QThread::currentThread();
+        keep_alive();
+        std::unique_lock lock(mutex_);
+        // Bounded, so that a check run on the window thread fails the test instead of hanging it.
+        released_.wait_for(lock, std::chrono::seconds(3), [this] { return released; });
+        return {true, 200, "VER. 1.001", ""};
+    }
+    void Release() {
+        {
+            std::lock_guard lock(mutex_);
+            released = true;
+        }
+        released_.notify_all();
+    }
+    std::atomic<QThread*> asked_on{nullptr};
+    bool released = false;
+
+private:
+    std::mutex mutex_;
+    std::condition_variable released_;
+};
+
+} // namespace
 
 class TestMainWindow : public QObject {
     Q_OBJECT
@@ -92,6 +133,83 @@ private slots:
         QCOMPARE(program.Label("L_Name_Conf_L2"), QString("Hall A"));
         QVERIFY(program.Window->Timer_Update()->isActive());
         QCOMPARE(program.Window->Timer_Update()->interval(), 60000);
+    }
+
+    // Nobody asked for the timed check: it must leave the keyboard to the user while it waits.
+    void theTimedVersionCheckRunsOffTheWindowThreadWithoutTheBusyState() {
+        WaitingHttp http;
+        Program program;
+        program.Folder.Write("Ordinor.xml",
+                             "<Conf_Settings><lastinternet><enable_internet>1</enable_internet>"
+                             "<enable_update>1</enable_update></lastinternet></Conf_Settings>");
+        program.Start();
+        program.Window->Set_Http_Client(http);
+        program.Window->show();
+        QLineEdit editor;
+        editor.show();
+
+        program.Window->Timer_UpdateTimer();
+        QVERIFY(!BusyState::Is_Active());
+        QTest::keyClicks(&editor, "typed");
+        QCOMPARE(editor.text(), QString("typed"));
+        QVERIFY(program.Window->Version_Check_Running());
+        QVERIFY(!program.Window->Timer_Update()->isActive());
+
+        http.Release();
+        QTRY_VERIFY(!program.Window->Version_Check_Running());
+        QVERIFY(http.asked_on != nullptr);
+        QVERIFY(http.asked_on != QThread::currentThread());
+        auto* notice = program.Window->findChild<QLabel*>("LL_Update");
+        QVERIFY(!notice->isHidden());
+        QVERIFY(notice->text().contains("New Version Available"));
+        QVERIFY(program.Window->Timer_Update()->isActive());
+        QCOMPARE(program.Window->Timer_Update()->interval(), 7200000);
+    }
+
+    void aSecondStartOnTheSameFolderSaysSoAndTouchesNothing() {
+        MessageRecorder messages;
+        test::TempFolder folder;
+        const AppFolders folders = AppFolders::From_Folder(folder.Path());
+        auto first = std::make_unique<InstanceLock>(folders.App_Folder);
+        QVERIFY(first->Acquired());
+        folder.Write("LANGUAGE/Deutsch.lng", "STR29 = \xC2\xB6L\xC3\xA4uft schon: \xC2\xB6\r\n");
+        folder.Write("Ordinor.xml",
+                     "<Conf_Settings><lastlang><language>Deutsch</language></lastlang></Conf_Settings>");
+        const auto before = fs::last_write_time(folder.Path() / "Ordinor.xml");
+
+        auto& application = static_cast<QApplication&>(*QCoreApplication::instance());
+        QCOMPARE(Run_Configurator(application, folders, {}), Already_Running_Exit_Code);
+        QCOMPARE(messages.Shown().size(), size_t(1));
+        QCOMPARE(messages.Shown()[0].Text,
+                 QString::fromUtf8("Läuft schon: ") + QString::fromStdString(folder.Path().string()));
+        for (const char* made : {"MASTER", "PROJECTS", "Ordinor.xml.bad"})
+            QVERIFY2(!fs::exists(folder.Path() / made), made);
+        QCOMPARE(fs::last_write_time(folder.Path() / "Ordinor.xml"), before);
+
+        // Once the first has ended, the folder is free again.
+        QVERIFY(!InstanceLock(folders.App_Folder).Acquired());
+        first.reset();
+        QVERIFY(InstanceLock(folders.App_Folder).Acquired());
+    }
+
+    void aProjectFolderReplacedByALinkIsRefused() {
+        MessageRecorder messages;
+        Program program;
+        program.Start();
+        SharedState& state = program.Window->State();
+        QCOMPARE(Create_Project(state.Folders, "Hall"), NewProjectResult::Created);
+        state.Project.Activate(state.Folders, "Hall");
+        const fs::path elsewhere = program.Folder.Path() / "elsewhere";
+        fs::create_directories(elsewhere);
+        fs::remove_all(state.Folders.Projects_Folder / "Hall");
+        fs::create_directory_symlink(elsewhere, state.Folders.Projects_Folder / "Hall");
+        for (const char* step : {"Btn_Prm_Gen", "Btn_DMX_Default", "Btn_CreateBin"}) {
+            messages.Clear();
+            QTest::mouseClick(program.Button(step), Qt::LeftButton);
+            QCOMPARE(messages.Shown().size(), size_t(1));
+            QCOMPARE(messages.Shown()[0].Text, QString("Error! Project not Valid"));
+        }
+        QVERIFY(fs::is_empty(elsewhere));
     }
 
     void aLanguageChangeRetextsStepsButNotTheConfigurationLabels() {

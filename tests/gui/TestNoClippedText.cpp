@@ -466,9 +466,11 @@ private slots:
 
         program.Http.reply = Newer_Version;
         main.Timer_UpdateTimer();
+        QTRY_VERIFY(!main.Version_Check_Running());
         program.Look_At(&main, "main window, new version notice");
         program.Http.reply = Same_Version;
         main.Timer_UpdateTimer();
+        QTRY_VERIFY(!main.Version_Check_Running());
         main.Timer_Update()->stop();
 
         TFOpenConf* open = main.Open_Conf();

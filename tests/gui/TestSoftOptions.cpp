@@ -242,8 +242,12 @@ private slots:
 
     void thePeriodicCheckShowsTheNoticeAndWaitsTwoHours() {
         Program program;
+        program.Window->State().Settings.Enable_Internet = true;
+        program.Window->State().Settings.Enable_Update = true;
         program.Http.reply = {true, 200, "VER. 1.001", ""};
         program.Window->Timer_UpdateTimer();
+        // The check runs off the window thread; its answer comes back through the event loop.
+        QTRY_VERIFY(!program.Window->Version_Check_Running());
         auto* notice = program.Window->findChild<QLabel*>("LL_Update");
         QVERIFY(!notice->isHidden());
         QVERIFY(notice->text().contains("New Version Available"));
@@ -253,6 +257,7 @@ private slots:
 
         program.Http.reply = {true, 200, "VER. 0.000", ""};
         program.Window->Timer_UpdateTimer();
+        QTRY_VERIFY(!program.Window->Version_Check_Running());
         QVERIFY(notice->isHidden());
     }
 };

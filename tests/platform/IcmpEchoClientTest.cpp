@@ -185,7 +185,7 @@ std::string Echo_Report(IcmpEchoClient& client, const std::string& host, const s
         return "bytes=" + std::to_string(bytes) + " keep_alive=" + std::to_string(keep_alive_calls) +
                " elapsed_ms=" + std::to_string(elapsed.count()) + " kind=" + Kind_Name(client.Socket_Kind());
     } catch (const EchoError& error) {
-        return std::string("error=") + error.what();
+        return std::string("error=") + error.what() + " | reason: " + error.Reason();
     }
 }
 
@@ -320,10 +320,13 @@ TEST(IcmpEchoClient, AnswersSilenceAndRefusalsInANetworkOfItsOwn) {
          address, address, Answer_Limit_Ms, "9", "raw"},
         {"datagram refused", EchoSocketChoice::Datagram_Only, false, false, address, address, Answer_Limit_Ms,
          "", Socket_Refused + " (datagram socket: " + std::strerror(EACCES) + ")"},
+        // A send the system refuses ends the check with its reason, not as a device that stays silent.
         {"raw, no route", EchoSocketChoice::Raw_Only, false, false, "10.1.2.3", address, Silent_Timeout_Ms,
-         "0", "raw"},
+         "",
+         std::string("cannot be sent: ") + std::strerror(ENETUNREACH) +
+             " | reason: " + std::strerror(ENETUNREACH)},
         {"datagram, no route", EchoSocketChoice::Datagram_Only, true, false, "10.1.2.3", address,
-         Silent_Timeout_Ms, "0", "datagram"},
+         Silent_Timeout_Ms, "", std::string("cannot be sent: ") + std::strerror(ENETUNREACH)},
         {"raw, broadcast address", EchoSocketChoice::Raw_Only, false, false, "127.255.255.255", address,
          Silent_Timeout_Ms, "", std::string("cannot be sent: ") + std::strerror(EACCES)},
     };

@@ -1,6 +1,7 @@
 #pragma once
 // A fresh folder below the system's temporary folder, removed with everything in it at the end.
 #include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -13,15 +14,15 @@ class TempFolder {
 public:
     TempFolder() {
         static std::atomic<int> counter{0};
-        path_ = std::filesystem::temp_directory_path() /
-                ("ordinor-test-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
-        std::filesystem::remove_all(path_);
+        // The clock as well as the process id: under Wine every test program may get the same id.
+        const auto now = std::chrono::steady_clock::now().time_since_epoch().count();
+        path_ =
+            std::filesystem::temp_directory_path() / ("ordinor-test-" + std::to_string(::getpid()) + "-" +
+                                                      std::to_string(now) + "-" + std::to_string(counter++));
+        Remove(path_);
         std::filesystem::create_directories(path_);
     }
-    ~TempFolder() {
-        std::error_code ignored;
-        std::filesystem::remove_all(path_, ignored);
-    }
+    ~TempFolder() { Remove(path_); }
     TempFolder(const TempFolder&) = delete;
     TempFolder& operator=(const TempFolder&) = delete;
 
@@ -41,6 +42,17 @@ public:
     }
 
 private:
+    // Windows will not remove a read-only file; tests make such files on purpose.
+    static void Remove(const std::filesystem::path& folder) {
+        namespace fs = std::filesystem;
+        std::error_code ignored;
+        for (fs::recursive_directory_iterator entry(folder, ignored), end; !ignored && entry != end;
+             entry.increment(ignored))
+            if (!entry->is_symlink(ignored))
+                fs::permissions(entry->path(), fs::perms::owner_write, fs::perm_options::add, ignored);
+        fs::remove_all(folder, ignored);
+    }
+
     std::filesystem::path path_;
 };
 

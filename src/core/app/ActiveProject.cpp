@@ -2,6 +2,7 @@
 
 #include "AppFolders.h"
 #include "core/common/PathText.h"
+#include "core/project/ProjectStore.h"
 
 namespace ordinor {
 
@@ -20,9 +21,7 @@ void ActiveProject::Activate(const AppFolders& folders, const std::string& name)
 
 bool ActiveProject::Restore(const AppFolders& folders) {
     Project_Folder.clear();
-    std::error_code ignored;
-    if (!Project_Name.empty() &&
-        fs::is_directory(folders.Projects_Folder / Path_From_Utf8(Project_Name), ignored))
+    if (!Project_Name.empty() && Is_Project_Folder(folders.Projects_Folder / Path_From_Utf8(Project_Name)))
         Project_Folder = folders.Projects_Folder / Path_From_Utf8(Project_Name);
     return Is_Active();
 }

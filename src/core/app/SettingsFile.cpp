@@ -3,6 +3,7 @@
 #include "SettingsFileFormat.h"
 #include "core/common/FileError.h"
 #include "core/common/PlainName.h"
+#include "core/common/WholeFile.h"
 #include "core/common/XmlFile.h"
 
 namespace ordinor {
@@ -34,15 +35,19 @@ void Append_Value(pugi::xml_node section, const char* name, const std::string& t
 StoredSettings Read_Settings_File(const std::filesystem::path& file) {
     StoredSettings stored;
     std::error_code ignored;
-    if (!std::filesystem::exists(file, ignored))
+    if (!std::filesystem::exists(std::filesystem::symlink_status(file, ignored)))
         return stored;
     pugi::xml_document document;
     try {
-        Load_Xml_File(document, file);
+        Load_Xml_File(document, file, Settings_File_Limit);
     } catch (const FileError&) {
+        stored.Damaged = true;
         return stored;
     }
     pugi::xml_node root = First_Top_Level_Node(document);
+    // A declaration or comment in front gives every value its default, as defined, but the file is no
+    // settings file this program wrote, so it is kept when the next save replaces it.
+    stored.Damaged = root.type() != pugi::node_element;
     const AppSettings defaults;
     stored.Project_Name = Plain_Name_Or(root, tags::Last_Project, tags::Project_Name, "");
     stored.Settings.IP_Address = Text_Or(root, tags::Last_Ip_Address, tags::Ip_Address, defaults.IP_Address);
@@ -55,7 +60,7 @@ StoredSettings Read_Settings_File(const std::filesystem::path& file) {
 }
 
 void Write_Settings_File(const std::filesystem::path& file, const AppSettings& settings,
-                         const std::string& project_name) {
+                         const std::string& project_name, bool keep_old_as_bad) {
     pugi::xml_document document;
     pugi::xml_node root = document.append_child(tags::Root);
     Append_Value(root.append_child(tags::Last_Project), tags::Project_Name, project_name);
@@ -67,7 +72,10 @@ void Write_Settings_File(const std::filesystem::path& file, const AppSettings& s
     Append_Value(internet, tags::Enable_Update, flag(settings.Enable_Update));
     Append_Value(internet, tags::Enable_Jump_Field_Tables, flag(settings.Enable_Jump_Field_Tables));
     Append_Value(internet, tags::Double_Click_Auto_Size, flag(settings.Double_Click_Auto_Size));
-    Save_Xml_File(document, file);
+    const std::string text = Xml_To_Text(document);
+    if (keep_old_as_bad)
+        Keep_Damaged_File(file);
+    Replace_File_Atomically(file, text);
 }
 
 } // namespace ordinor

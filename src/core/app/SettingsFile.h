@@ -10,14 +10,18 @@ namespace ordinor {
 struct StoredSettings {
     AppSettings Settings;
     std::string Project_Name;
+    // A file was there but could not be read as a settings file: not well-formed, something other than
+    // an element first, not a regular file, or too large. The next save keeps it as "<file>.bad".
+    bool Damaged = false;
 };
 
 // Reads the settings file. Every value falls back to its own default when it cannot be read; a missing
-// file, or one that is not well-formed XML, gives all defaults. Never throws and never reports.
+// file, or a damaged one, gives all defaults. Never throws and never reports.
 StoredSettings Read_Settings_File(const std::filesystem::path& file);
 
-// Rewrites the settings file whole; raises FileError with the system's reason.
+// Rewrites the settings file whole; with `keep_old_as_bad` a file found there is first kept as
+// "<file>.bad". Raises FileError with the system's reason.
 void Write_Settings_File(const std::filesystem::path& file, const AppSettings& settings,
-                         const std::string& project_name);
+                         const std::string& project_name, bool keep_old_as_bad = false);
 
 } // namespace ordinor

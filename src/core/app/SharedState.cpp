@@ -10,6 +10,7 @@ void SharedState::Start_Up(const AppFolders& folders) {
     Folders.Create_Folders();
     StoredSettings stored = Read_Settings_File(Folders.Settings_File);
     Settings = stored.Settings;
+    Settings_File_Damaged = stored.Damaged;
     Project = ActiveProject{};
     Project.Project_Name = stored.Project_Name;
     Load_Language(Strings, Settings.Language, Folders.Language_Folder);
@@ -17,8 +18,9 @@ void SharedState::Start_Up(const AppFolders& folders) {
     Project.Set_Files();
 }
 
-void SharedState::Save_Setting() const {
-    Write_Settings_File(Folders.Settings_File, Settings, Project.Project_Name);
+void SharedState::Save_Setting() {
+    Write_Settings_File(Folders.Settings_File, Settings, Project.Project_Name, Settings_File_Damaged);
+    Settings_File_Damaged = false;
 }
 
 } // namespace ordinor

@@ -13,6 +13,9 @@ std::string Trim_Text(std::string_view text);
 // Text that does not convert, or does not fit a 32-bit int, yields `fallback`.
 int Text_To_Int(std::string_view text, int fallback);
 
+// True when `text` is well-formed UTF-8 (no overlongs, no surrogates, nothing above U+10FFFF).
+bool Is_Valid_Utf8(std::string_view text);
+
 // ASCII letters folded to lower case; every other byte, UTF-8 included, stays as it is.
 char Lower_Ascii(char c);
 // Equal when ASCII letters are compared regardless of case.

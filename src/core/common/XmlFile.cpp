@@ -29,8 +29,8 @@ std::pair<int, int> Line_And_Column(std::string_view text, ptrdiff_t offset) {
 
 } // namespace
 
-void Load_Xml_File(pugi::xml_document& document, const std::filesystem::path& file) {
-    std::string text = Read_Whole_File(file);
+void Load_Xml_File(pugi::xml_document& document, const std::filesystem::path& file, const FileLimit& limit) {
+    std::string text = Read_Regular_File(file, limit);
     pugi::xml_parse_result result = document.load_buffer(text.data(), text.size(), Parse_Options);
     if (!result) {
         auto [line, column] = Line_And_Column(text, result.offset);
@@ -55,8 +55,16 @@ std::optional<std::string> Plain_Text_Of(pugi::xml_node element) {
     return text;
 }
 
+pugi::xml_node First_Child_Element(pugi::xml_node parent, const char* name) {
+    for (pugi::xml_node child = parent.child(name); child; child = child.next_sibling(name)) {
+        if (child.type() == pugi::node_element)
+            return child;
+    }
+    return {};
+}
+
 std::optional<std::string> Section_Value(pugi::xml_node root, const char* section, const char* value) {
-    pugi::xml_node element = root.child(section).child(value);
+    pugi::xml_node element = First_Child_Element(First_Child_Element(root, section), value);
     if (!element)
         return std::nullopt;
     return Plain_Text_Of(element);

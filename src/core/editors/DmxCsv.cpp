@@ -1,5 +1,7 @@
 #include "DmxCsv.h"
 
+#include "DmxDefaults.h"
+
 #include "core/common/TextConv.h"
 
 #include <algorithm>
@@ -129,7 +131,7 @@ private:
         const int channel = Text_To_Int(Fields[0], 0);
         if (channel < 1 || channel > Channel_Count)
             return Refuse(CsvProblem::Channel);
-        const int value = Text_To_Int(Fields[1], -1);
+        const int value = Dmx_Default_Value(Fields[1], -1);
         if (value < 0 || value > 255)
             return Refuse(CsvProblem::Default_Value);
         if (Seen[static_cast<std::size_t>(channel)])
@@ -228,51 +230,6 @@ CsvImport Dmx_Rows_From_Csv(std::string_view text, int channel_count) {
     if (reader.Result.Error)
         reader.Result.Rows.clear();
     return std::move(reader.Result);
-}
-
-bool Is_Valid_Utf8(std::string_view text) {
-    std::size_t i = 0;
-    while (i < text.size()) {
-        const auto lead = static_cast<unsigned char>(text[i]);
-        if (lead < 0x80) {
-            ++i;
-            continue;
-        }
-        // The allowed range of the second byte excludes overlongs (E0, F0), surrogates (ED) and
-        // code points above U+10FFFF (F4); the other continuation bytes are 80..BF.
-        std::size_t length = 0;
-        unsigned char low = 0x80;
-        unsigned char high = 0xBF;
-        if (lead >= 0xC2 && lead <= 0xDF) {
-            length = 2;
-        } else if (lead >= 0xE0 && lead <= 0xEF) {
-            length = 3;
-            if (lead == 0xE0)
-                low = 0xA0;
-            else if (lead == 0xED)
-                high = 0x9F;
-        } else if (lead >= 0xF0 && lead <= 0xF4) {
-            length = 4;
-            if (lead == 0xF0)
-                low = 0x90;
-            else if (lead == 0xF4)
-                high = 0x8F;
-        } else {
-            return false;
-        }
-        if (text.size() - i < length)
-            return false;
-        const auto second = static_cast<unsigned char>(text[i + 1]);
-        if (second < low || second > high)
-            return false;
-        for (std::size_t k = 2; k < length; ++k) {
-            const auto next = static_cast<unsigned char>(text[i + k]);
-            if (next < 0x80 || next > 0xBF)
-                return false;
-        }
-        i += length;
-    }
-    return true;
 }
 
 } // namespace ordinor

@@ -41,7 +41,4 @@ std::string Dmx_Rows_To_Csv(const std::vector<DmxRow>& rows);
 // the import with its start line and problem; nothing is returned then.
 CsvImport Dmx_Rows_From_Csv(std::string_view text, int channel_count);
 
-// True when `text` is well-formed UTF-8 (no overlongs, no surrogates, nothing above U+10FFFF).
-bool Is_Valid_Utf8(std::string_view text);
-
 } // namespace ordinor

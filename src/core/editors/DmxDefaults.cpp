@@ -36,7 +36,7 @@ int Read_Channel_Count(const std::filesystem::path& pargen_file) {
     if (!Exists(pargen_file))
         return Default_Channel_Count;
     pugi::xml_document document;
-    Load_Xml_File(document, pargen_file);
+    Load_Xml_File(document, pargen_file, ParGen_File_Limit);
     const auto text = ParGen_Value(First_Top_Level_Node(document), ParGenTags::DMX_Num_Channels);
     const int count = text ? Text_To_Int(*text, Default_Channel_Count) : Default_Channel_Count;
     return std::clamp(count, 0, Max_Channel_Count);
@@ -51,7 +51,7 @@ std::vector<DmxRow> Read_Dmx_Defaults(const std::filesystem::path& file, int cou
     if (!Exists(file))
         return rows;
     pugi::xml_document document;
-    Load_Xml_File(document, file);
+    Load_Xml_File(document, file, Dmx_Defaults_File_Limit);
     std::size_t index = 0;
     for (pugi::xml_node node : First_Top_Level_Node(document).children()) {
         if (index == rows.size())
@@ -61,9 +61,14 @@ std::vector<DmxRow> Read_Dmx_Defaults(const std::filesystem::path& file, int cou
     return rows;
 }
 
+int Dmx_Default_Value(std::string_view text, int fallback) {
+    const std::size_t digits = text.find_first_not_of(' ');
+    return digits == std::string_view::npos ? fallback : Text_To_Int(text.substr(digits), fallback);
+}
+
 std::optional<int> Controllo_dati(const std::vector<DmxRow>& rows) {
     for (std::size_t i = 0; i < rows.size(); ++i) {
-        const int value = Text_To_Int(rows[i].Default_Value, -1);
+        const int value = Dmx_Default_Value(rows[i].Default_Value, -1);
         if (value < 0 || value > 255)
             return static_cast<int>(i) + 1;
     }

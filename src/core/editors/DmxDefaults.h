@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace ordinor {
@@ -26,6 +27,12 @@ std::vector<DmxRow> Blank_Dmx_Rows(int count);
 // channel in document order; rows beyond the file stay blank, children beyond `count` are ignored.
 // A missing file gives blank rows; one that cannot be read or parsed raises FileError.
 std::vector<DmxRow> Read_Dmx_Defaults(const std::filesystem::path& file, int count);
+
+// A Default Value read as a number: blanks in front of it are allowed, since the value is saved as
+// typed, then the program's one integer conversion; `fallback` when it does not convert. The check, the
+// CSV import and the image all read a value through this, so what passes the check is what the image
+// holds.
+int Dmx_Default_Value(std::string_view text, int fallback);
 
 // The 1-based number of the first row whose Default_Value is not an integer from 0 to 255.
 std::optional<int> Controllo_dati(const std::vector<DmxRow>& rows);

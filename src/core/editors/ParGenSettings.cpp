@@ -93,7 +93,7 @@ ParGenSettings Default_ParGen_Settings() {
 }
 
 std::optional<std::string> ParGen_Value(pugi::xml_node root, const char* tag) {
-    return Plain_Text_Of(root.child(tag));
+    return Plain_Text_Of(First_Child_Element(root, tag));
 }
 
 ParGenSettings Read_ParGen_Settings(const std::filesystem::path& file) {
@@ -102,7 +102,7 @@ ParGenSettings Read_ParGen_Settings(const std::filesystem::path& file) {
     if (!std::filesystem::exists(file, ignored))
         return settings;
     pugi::xml_document document;
-    Load_Xml_File(document, file);
+    Load_Xml_File(document, file, ParGen_File_Limit);
     const pugi::xml_node root = First_Top_Level_Node(document);
 
     if (auto text = ParGen_Value(root, tags::DMX_DMX)) {

@@ -1,11 +1,13 @@
 #include "ConfigImage.h"
 
+#include "core/common/FileError.h"
 #include "core/common/TextConv.h"
 #include "core/common/WholeFile.h"
 #include "core/common/XmlFile.h"
 #include "core/editors/DmxDefaults.h"
 #include "core/editors/ParGenFormat.h"
 #include "core/editors/ParGenSettings.h"
+#include "core/project/ProjectStore.h"
 
 #include <algorithm>
 #include <stdexcept>
@@ -128,7 +130,7 @@ void Read_ParGen(const std::filesystem::path& file, ConfigRecord& record) {
     if (!Exists(file))
         return;
     pugi::xml_document document;
-    Load_Xml_File(document, file);
+    Load_Xml_File(document, file, ParGen_File_Limit);
     const pugi::xml_node root = First_Top_Level_Node(document);
 
     const int direction = Integer_Or(root, tags::DMX_DMX, 1);
@@ -151,7 +153,7 @@ void Read_Dmx_Bytes(const std::filesystem::path& file, DmxDefaultBytes& bytes) {
     // both convert to 0, and blank rows after the last child: the image's rules exactly.
     const std::vector<DmxRow> rows = Read_Dmx_Defaults(file, static_cast<int>(Image_Dmx_Channels));
     for (std::size_t i = 0; i < bytes.size(); ++i)
-        bytes[i] = Low_8(Text_To_Int(rows[i].Default_Value, 0));
+        bytes[i] = Low_8(Dmx_Default_Value(rows[i].Default_Value, 0));
 }
 
 } // namespace
@@ -191,6 +193,11 @@ std::filesystem::path Bank_File(const std::filesystem::path& project_folder) {
 }
 
 void Save_Bank(const std::filesystem::path& file, const BankImage& image) {
+    // A linked bin folder would carry the image out of the project.
+    std::error_code ignored;
+    if (std::filesystem::symlink_status(file.parent_path(), ignored).type() ==
+        std::filesystem::file_type::symlink)
+        throw FileError(file.parent_path(), Linked_Folder_Reason);
     Replace_File_Atomically(file,
                             std::string_view(reinterpret_cast<const char*>(image.data()), image.size()));
 }

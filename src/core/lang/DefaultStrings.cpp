@@ -43,6 +43,7 @@ constexpr std::array default_texts = std::to_array<DefaultText>({
     {27, "Error! The settings could not be saved: "},
     {28, "Warning! The program folder cannot be written, so settings and projects cannot be saved there. "
          "Copy the program folder to a place you may write to: "},
+    {29, "The configurator already runs from this folder, so it is not started a second time: "},
     // New project dialog
     {100, "Create New Configuration"},
     {101, "Create New Configuration"},
@@ -141,6 +142,8 @@ constexpr std::array default_texts = std::to_array<DefaultText>({
     {836, "Device Not Found!"},
     {837, "Error!!! Check the Ip Address"},
     {838, "Error! The update utility could not be started: "},
+    {839, "No echo request can be sent from this computer: "},
+    {840, "The echo request could not be sent: "},
     {870, "Error! The update utility is not in the program folder. Looked for: "},
     {871,
      "Error! Only the Windows update utility is in the program folder, and Wine, which starts it on this "

@@ -6,7 +6,9 @@
 #include "core/common/TextConv.h"
 #include "core/common/WholeFile.h"
 
+#include <algorithm>
 #include <array>
+#include <new>
 #include <optional>
 #include <system_error>
 
@@ -181,9 +183,16 @@ std::optional<EntryLine> Parse_Entry_Line(std::string_view line, int string_limi
     return EntryLine{index, std::move(text)};
 }
 
-bool Is_Regular_File(const std::filesystem::path& file) {
-    std::error_code error;
-    return std::filesystem::is_regular_file(file, error);
+bool Has_Non_Ascii(std::string_view bytes) {
+    return std::ranges::any_of(bytes, [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+}
+
+std::string_view Trim_View(std::string_view text) {
+    while (!text.empty() && static_cast<unsigned char>(text.front()) <= 32)
+        text.remove_prefix(1);
+    while (!text.empty() && static_cast<unsigned char>(text.back()) <= 32)
+        text.remove_suffix(1);
+    return text;
 }
 
 } // namespace
@@ -195,35 +204,56 @@ std::string Decode_Language_Text(std::string_view bytes) {
         return Utf16_To_Utf8(bytes.substr(Utf16_Le_Bom.size()), true);
     if (bytes.starts_with(Utf16_Be_Bom))
         return Utf16_To_Utf8(bytes.substr(Utf16_Be_Bom.size()), false);
+    // Windows-1252 text with accents is almost never valid UTF-8, so valid UTF-8 is taken as what it is.
+    if (Has_Non_Ascii(bytes) && Is_Valid_Utf8(bytes))
+        return std::string(bytes);
     return Windows1252_To_Utf8(bytes);
 }
 
-std::vector<std::string> Split_Lines(std::string_view text) {
-    std::vector<std::string> lines;
+void For_Each_Line(std::string_view text, const std::function<void(std::string_view)>& line) {
     size_t start = 0;
     for (size_t at = 0; at < text.size(); ++at) {
         if (text[at] != '\r' && text[at] != '\n')
             continue;
-        lines.emplace_back(text.substr(start, at - start));
+        line(text.substr(start, at - start));
         if (text[at] == '\r' && at + 1 < text.size() && text[at + 1] == '\n')
             ++at;
         start = at + 1;
     }
     if (start < text.size())
-        lines.emplace_back(text.substr(start));
+        line(text.substr(start));
+}
+
+std::vector<std::string> Split_Lines(std::string_view text) {
+    std::vector<std::string> lines;
+    For_Each_Line(text, [&](std::string_view line) { lines.emplace_back(line); });
     return lines;
 }
 
+std::filesystem::path Language_File(const std::filesystem::path& language_folder,
+                                    const std::string& language) {
+    return language_folder / Path_From_Utf8(language + std::string(Language_File_Extension));
+}
+
+bool Is_Usable_Language_File(const std::filesystem::path& language_folder, const std::string& language) {
+    // The name may come from a hand-edited settings file: it must name a file inside the folder.
+    return Is_Plain_Name(language) && Is_Usable_Regular_File(Language_File(language_folder, language));
+}
+
 void Read_Language_File(StringTable& table, const std::filesystem::path& file) {
-    std::string bytes;
+    std::string text;
     try {
-        bytes = Read_Whole_File(file);
+        // The raw bytes go as soon as they are decoded, and the lines are looked at in place: a huge
+        // file costs a few times its size, not a copy per step.
+        text = Decode_Language_Text(Read_Regular_File(file, Language_File_Limit));
     } catch (const FileError&) {
         return; // an unreadable file keeps the defaults just rebuilt
+    } catch (const std::bad_alloc&) {
+        return;
     }
     bool version_found = false;
-    for (const std::string& raw_line : Split_Lines(Decode_Language_Text(bytes))) {
-        const std::string line = Trim_Text(raw_line);
+    For_Each_Line(text, [&](std::string_view raw_line) {
+        const std::string_view line = Trim_View(raw_line);
         std::optional<EntryLine> entry = Parse_Entry_Line(line, table.String_Limit());
         // The version is looked for in what the line leaves: the stored text of an entry line, else the
         // line itself. Only the first version line of a file counts.
@@ -234,26 +264,19 @@ void Read_Language_File(StringTable& table, const std::filesystem::path& file) {
         }
         if (entry)
             table.Set(entry->Index, std::move(entry->Text));
-    }
+    });
 }
 
 void Load_Language(StringTable& table, std::string& language, const std::filesystem::path& language_folder) {
     table.Fill_Default_Strings();
     table.Language_Version = No_Language_Version;
-    // The name comes from the settings file, which a user may edit by hand: it must name a file inside
-    // the language folder, never a path that leads out of it.
-    if (Is_Plain_Name(language)) {
-        const auto file = language_folder / Path_From_Utf8(language + std::string(Language_File_Extension));
-        if (Is_Regular_File(file)) {
-            Read_Language_File(table, file);
-            return;
-        }
+    if (Is_Usable_Language_File(language_folder, language)) {
+        Read_Language_File(table, Language_File(language_folder, language));
+        return;
     }
     language = Fallback_Language;
-    const auto fallback_file = language_folder / Path_From_Utf8(std::string(Fallback_Language) +
-                                                                std::string(Language_File_Extension));
-    if (Is_Regular_File(fallback_file))
-        Read_Language_File(table, fallback_file);
+    if (Is_Usable_Language_File(language_folder, language))
+        Read_Language_File(table, Language_File(language_folder, language));
 }
 
 } // namespace ordinor

@@ -1,9 +1,9 @@
 #include "LanguageList.h"
 
-#include "core/common/FileChecks.h"
 #include "core/common/PathText.h"
 #include "core/common/PlainName.h"
 #include "core/common/TextConv.h"
+#include "core/lang/LanguageFile.h"
 
 #include <algorithm>
 
@@ -36,7 +36,7 @@ std::vector<std::string> List_Language_Files(const fs::path& language_folder) {
         if (name.size() <= Extension.size() || !name.ends_with(Extension))
             continue;
         // The name becomes part of paths later: it must stay a plain name.
-        if (!Is_Plain_Name(Language_Name(name)) || !Is_Usable_Regular_File(entry->path()))
+        if (!Is_Usable_Language_File(language_folder, Language_Name(name)))
             continue;
         files.push_back(name);
     }

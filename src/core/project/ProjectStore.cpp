@@ -1,6 +1,7 @@
 #include "ProjectStore.h"
 
 #include "core/app/AppFolders.h"
+#include "core/common/FileError.h"
 #include "core/common/PathText.h"
 #include "core/common/PlainName.h"
 #include "core/common/TextConv.h"
@@ -27,14 +28,36 @@ NewProjectResult Create_Project(const AppFolders& folders, const std::string& na
     return NewProjectResult::Created;
 }
 
+namespace {
+// A trailing separator would make the system follow a link in the last place.
+fs::file_type Own_Type(fs::path folder) {
+    while (folder.has_relative_path() && !folder.has_filename())
+        folder = folder.parent_path();
+    std::error_code error;
+    return fs::symlink_status(folder, error).type();
+}
+} // namespace
+
+bool Is_Project_Folder(const fs::path& folder) {
+    return Own_Type(folder) == fs::file_type::directory;
+}
+
+void Require_Project_Folder(const fs::path& folder) {
+    const fs::file_type type = Own_Type(folder);
+    if (type == fs::file_type::directory)
+        return;
+    if (type == fs::file_type::symlink)
+        throw FileError(folder, Linked_Folder_Reason);
+    throw FileError(folder, type == fs::file_type::not_found ? "no such folder" : "not a folder");
+}
+
 std::vector<std::string> List_Projects(const fs::path& projects_folder) {
     std::vector<std::string> names;
     std::error_code error;
     for (fs::directory_iterator entry(projects_folder, error), end; !error && entry != end;
          entry.increment(error)) {
-        std::error_code ignored;
         std::string name = Path_To_Utf8(entry->path().filename());
-        if (entry->is_directory(ignored) && Is_Plain_Name(name))
+        if (Is_Project_Folder(entry->path()) && Is_Plain_Name(name))
             names.push_back(std::move(name));
     }
     return names;

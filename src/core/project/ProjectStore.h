@@ -19,8 +19,19 @@ enum class NewProjectResult {
 // typed; one that is not a single plain folder name is refused, so no project lies outside PROJECTS.
 NewProjectResult Create_Project(const AppFolders& folders, const std::string& name);
 
-// The project folders' names in the order the file system lists them; files and names that could not
-// be joined safely to a path are left out. A missing or unreadable folder gives an empty list.
+// Whether `folder` can be used as a project: a real folder, not a symbolic link to one, which would lead
+// the program's reads and writes outside PROJECTS.
+bool Is_Project_Folder(const std::filesystem::path& folder);
+
+inline constexpr const char* Linked_Folder_Reason =
+    "the folder is a symbolic link; a project uses only real folders, so it cannot lead elsewhere";
+
+// The same as a FileError naming the folder, for the callers that report rather than skip.
+void Require_Project_Folder(const std::filesystem::path& folder);
+
+// The project folders' names in the order the file system lists them; files, symbolic links and names
+// that could not be joined safely to a path are left out. A missing or unreadable folder gives an empty
+// list.
 std::vector<std::string> List_Projects(const std::filesystem::path& projects_folder);
 
 // Index of the first name equal to `name` with ASCII letters compared regardless of case, or -1.

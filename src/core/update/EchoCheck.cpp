@@ -3,8 +3,10 @@
 namespace ordinor {
 
 bool Send_Ping(EchoClient& client, Clock& clock, const std::string& host, int& ping_res,
-               const std::function<void()>& keep_alive) {
+               const std::function<void()>& keep_alive, std::optional<EchoError>* failure) {
     ping_res = No_Reply_Recorded;
+    if (failure)
+        failure->reset();
     const std::int64_t start = clock.Tick_Ms();
     int answered = 0;
     try {
@@ -21,7 +23,9 @@ bool Send_Ping(EchoClient& client, Clock& clock, const std::string& host, int& p
             if (ping_res == Device_Answered && ++answered == 2)
                 break;
         } while (clock.Tick_Ms() - start <= Echo_Check_Ms);
-    } catch (const EchoError&) {
+    } catch (const EchoError& error) {
+        if (failure)
+            failure->emplace(error);
         return false;
     }
     return ping_res == Device_Answered;

@@ -4,16 +4,32 @@
 #include "core/common/Clock.h"
 
 #include <functional>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 
 namespace ordinor {
 
-// The address cannot be used, or no echo socket can be opened.
+enum class EchoFailure {
+    Unusable_Address, // the address text is no IPv4 address, or the request cannot carry the data
+    No_Socket,        // the system gives the program no echo socket
+    Send_Failed,      // the system refused to send the request (no route, network down, not permitted)
+};
+
+// A check that cannot be made. Reason() is the system's own word on it, shown to the user so that a
+// permission problem does not look like a wrong address; empty when the address is at fault.
 class EchoError : public std::runtime_error {
 public:
-    using std::runtime_error::runtime_error;
+    explicit EchoError(const std::string& what, EchoFailure kind = EchoFailure::Unusable_Address,
+                       std::string reason = {})
+        : std::runtime_error(what), kind_(kind), reason_(std::move(reason)) {}
+    EchoFailure Kind() const { return kind_; }
+    const std::string& Reason() const { return reason_; }
+
+private:
+    EchoFailure kind_;
+    std::string reason_;
 };
 
 class EchoClient {
@@ -34,8 +50,9 @@ inline constexpr int Echo_Pause_Ms = 10;
 enum PingResult : int { No_Reply_Recorded = 0, Device_Answered = 1, No_Answer = 2 };
 
 // True when the device answered; stops after two answered requests. `ping_res` is set to 0 at the start
-// and to the outcome of every reply; an EchoError ends the check with false and leaves it as it was.
+// and to the outcome of every reply; an EchoError ends the check at once with false, leaves `ping_res`
+// as it was and is handed out through `failure` when given.
 bool Send_Ping(EchoClient& client, Clock& clock, const std::string& host, int& ping_res,
-               const std::function<void()>& keep_alive);
+               const std::function<void()>& keep_alive, std::optional<EchoError>* failure = nullptr);
 
 } // namespace ordinor

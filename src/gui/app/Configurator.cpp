@@ -1,5 +1,6 @@
 #include "Configurator.h"
 
+#include "InstanceLock.h"
 #include "UOrdinoreFirmWare.h"
 #include "core/app/AppFolders.h"
 #include "gui/common/Look.h"
@@ -11,11 +12,21 @@
 namespace ordinor {
 
 int Run_Configurator(QApplication& application, const std::function<void(TFOrdinoreFirmWare&)>& on_created) {
+    return Run_Configurator(application, AppFolders::From_Program_File(Running_Program_File()), on_created);
+}
+
+int Run_Configurator(QApplication& application, const AppFolders& folders,
+                     const std::function<void(TFOrdinoreFirmWare&)>& on_created) {
     // A display name would be appended to every caption; the captions are ours to the letter.
     application.setApplicationName("Ordinor");
     Apply_Window_Font(application);
+    const InstanceLock lock(folders.App_Folder);
+    if (!lock.Acquired()) {
+        Show_Already_Running(folders);
+        return Already_Running_Exit_Code;
+    }
     DesktopLinkOpener links;
-    TFOrdinoreFirmWare main_window(AppFolders::From_Program_File(Running_Program_File()), links);
+    TFOrdinoreFirmWare main_window(folders, links);
     if (on_created)
         on_created(main_window);
     main_window.show();

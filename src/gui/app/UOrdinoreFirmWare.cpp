@@ -7,7 +7,7 @@
 #include "core/common/LinkOpener.h"
 #include "core/image/ConfigImage.h"
 #include "core/options/VersionCheck.h"
-#include "gui/common/BusyState.h"
+#include "core/project/ProjectStore.h"
 #include "gui/common/ClickFilter.h"
 #include "gui/common/ErrorReport.h"
 #include "gui/common/Look.h"
@@ -15,6 +15,7 @@
 #include "gui/common/Texts.h"
 #include "gui/editors/UDMXDefVal.h"
 #include "gui/editors/UParGen2.h"
+#include "gui/options/BackgroundVersionCheck.h"
 #include "gui/options/USoftOptions.h"
 #include "gui/project/UNew_Project.h"
 #include "gui/project/UOpenConf.h"
@@ -77,7 +78,8 @@ void Make_Picture_Button(QPushButton* button, const char* picture) {
 TFOrdinoreFirmWare::TFOrdinoreFirmWare(const AppFolders& folders, LinkOpener& links, QWidget* parent)
     : QWidget(parent), ui(std::make_unique<Ui::TFOrdinoreFirmWare>()), links_(links),
       echo_(Make_Echo_Client()), programs_(Make_Program_Runner()), clock_(std::make_unique<SteadyClock>()),
-      own_http_(Make_Http_Client()), http_(own_http_.get()) {
+      own_http_(Make_Http_Client()), http_(own_http_.get()),
+      version_check_(std::make_unique<BackgroundVersionCheck>()) {
     ui->setupUi(this);
     FormCreate(folders);
     Create_Dialogs();
@@ -89,6 +91,8 @@ void TFOrdinoreFirmWare::FormCreate(const AppFolders& folders) {
     Arrange_Controls();
     state_.Start_Up(folders);
 
+    connect(version_check_.get(), &BackgroundVersionCheck::Finished, this,
+            &TFOrdinoreFirmWare::Version_Checked);
     timer_update_ = new QTimer(this);
     timer_update_->setInterval(Version_Check_Interval_Ms);
     connect(timer_update_, &QTimer::timeout, this, &TFOrdinoreFirmWare::Timer_UpdateTimer);
@@ -238,7 +242,8 @@ void TFOrdinoreFirmWare::Btn_Click(QPushButton* button) {
         Show_Options();
         return;
     }
-    if (!state_.Project.Is_Active()) {
+    // A project folder replaced by a link since it was opened would lead the editors elsewhere.
+    if (!state_.Project.Is_Active() || !Is_Project_Folder(state_.Project.Project_Folder)) {
         Messages::Show_Error(this, Text(state_.Strings, Str_Project_Not_Valid));
         return;
     }
@@ -301,18 +306,26 @@ void TFOrdinoreFirmWare::Switch_Timer_Update() {
         timer_update_->start();
 }
 
+// Nobody asked for this check, so it never takes the keyboard or the mouse: it runs off the window
+// thread without the busy state, and its answer comes back as a signal.
 void TFOrdinoreFirmWare::Timer_UpdateTimer() {
     timer_update_->stop();
-    bool newer = false;
-    {
-        BusyState busy(nullptr);
-        newer = Check_Version(*http_, &BusyState::Keep_Alive);
-    }
+    // One still running restarts the timer when it ends.
+    version_check_->Start(*http_);
+}
+
+void TFOrdinoreFirmWare::Version_Checked(bool newer) {
     if (newer)
         ui->LL_Update->setText(To_QString(Download_Link(state_.Strings[Str_New_Version])));
     ui->LL_Update->setVisible(newer);
     timer_update_->setInterval(Version_Recheck_Interval_Ms);
-    timer_update_->start();
+    // The options may have turned the check off while the service was being asked.
+    if (state_.Settings.Version_Check_Enabled())
+        timer_update_->start();
+}
+
+bool TFOrdinoreFirmWare::Version_Check_Running() const {
+    return version_check_->Is_Running();
 }
 
 void TFOrdinoreFirmWare::LL_UpdateLinkClick(const QString& link) {

@@ -25,6 +25,7 @@ class EchoClient;
 class ProgramRunner;
 class HttpClient;
 class TFSoftOptions;
+class BackgroundVersionCheck;
 
 // The home screen: the product title, the active configuration and the numbered workflow steps. It owns
 // the state every dialog reads and creates the dialogs once, after its own start-up.
@@ -57,7 +58,11 @@ public:
     void L_VeltraneClick();
     // Shows the options; on OK writes the settings file and switches the version check.
     void Show_Options();
+    // Starts the check off the window thread; Version_Checked takes its answer.
     void Timer_UpdateTimer();
+    void Version_Checked(bool newer);
+    // The background check still waiting for the service (tests).
+    bool Version_Check_Running() const;
     void LL_UpdateLinkClick(const QString& link);
 
 protected:
@@ -90,6 +95,8 @@ private:
     TFDMXDefVal* dmx_def_val_ = nullptr;
     TFBoot* boot_ = nullptr;
     TFParGen2* par_gen2_ = nullptr;
+    // After the client it uses, so that it is gone (and its thread ended) before the client.
+    std::unique_ptr<BackgroundVersionCheck> version_check_;
 };
 
 } // namespace ordinor

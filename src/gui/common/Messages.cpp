@@ -1,6 +1,7 @@
 #include "Messages.h"
 
 #include <QMessageBox>
+#include <QWidget>
 
 namespace ordinor {
 
@@ -15,6 +16,11 @@ int Show_Box(QWidget* parent, QMessageBox::Icon icon, const QString& text,
 }
 } // namespace
 
+void Messages::Record(MessageKind kind, QWidget* parent, const QString& text) {
+    const QRect frame = parent ? parent->window()->frameGeometry() : QRect();
+    active_recorder->shown_.push_back({kind, text, frame});
+}
+
 MessageRecorder::MessageRecorder() {
     active_recorder = this;
 }
@@ -24,7 +30,7 @@ MessageRecorder::~MessageRecorder() {
 
 void Messages::Show_Error(QWidget* parent, const QString& text) {
     if (active_recorder) {
-        active_recorder->shown_.push_back({MessageKind::Error, text});
+        Record(MessageKind::Error, parent, text);
         return;
     }
     Show_Box(parent, QMessageBox::Critical, text, QMessageBox::Ok);
@@ -32,7 +38,7 @@ void Messages::Show_Error(QWidget* parent, const QString& text) {
 
 void Messages::Show_Warning(QWidget* parent, const QString& text) {
     if (active_recorder) {
-        active_recorder->shown_.push_back({MessageKind::Warning, text});
+        Record(MessageKind::Warning, parent, text);
         return;
     }
     Show_Box(parent, QMessageBox::Warning, text, QMessageBox::Ok);
@@ -40,7 +46,7 @@ void Messages::Show_Warning(QWidget* parent, const QString& text) {
 
 void Messages::Show_Information(QWidget* parent, const QString& text) {
     if (active_recorder) {
-        active_recorder->shown_.push_back({MessageKind::Information, text});
+        Record(MessageKind::Information, parent, text);
         return;
     }
     Show_Box(parent, QMessageBox::Information, text, QMessageBox::Ok);
@@ -48,7 +54,7 @@ void Messages::Show_Information(QWidget* parent, const QString& text) {
 
 bool Messages::Ask_Yes_No(QWidget* parent, const QString& text) {
     if (active_recorder) {
-        active_recorder->shown_.push_back({MessageKind::Question, text});
+        Record(MessageKind::Question, parent, text);
         if (active_recorder->answers_.empty())
             return false;
         bool yes = active_recorder->answers_.front();

@@ -1,6 +1,7 @@
 #pragma once
 // The one seam every message box goes through. The program shows real modal message boxes; tests
 // install a recorder that keeps what would have been shown and answers from a queue, without blocking.
+#include <QRect>
 #include <QString>
 #include <deque>
 #include <vector>
@@ -14,6 +15,8 @@ enum class MessageKind { Error, Warning, Information, Question };
 struct ShownMessage {
     MessageKind Kind;
     QString Text;
+    // Where the box's parent window stood when it was shown: a real box opens centred over it.
+    QRect Parent_Frame;
 };
 
 class MessageRecorder {
@@ -43,6 +46,9 @@ public:
     static void Show_Information(QWidget* parent, const QString& text);
     // Yes and No buttons; true for Yes.
     static bool Ask_Yes_No(QWidget* parent, const QString& text);
+
+private:
+    static void Record(MessageKind kind, QWidget* parent, const QString& text);
 };
 
 } // namespace ordinor

@@ -152,10 +152,12 @@ void TFDMXDefVal::ACG_DMX_Def_ValGridHint(int row, int column, QString& hint) co
         hint = Hint_Grid.value(column - 1);
 }
 
+// Centred before the files are read, so that a box reporting a damaged one opens over the dialog in the
+// middle of the screen, not where the dialog stood before it was placed.
 void TFDMXDefVal::showEvent(QShowEvent* event) {
-    FormShow();
     Centre_On_Screen(this);
     QDialog::showEvent(event);
+    FormShow();
 }
 
 void TFDMXDefVal::FormShow() {
@@ -266,7 +268,7 @@ void TFDMXDefVal::Import_Csv() {
         return;
     std::string text;
     try {
-        text = Read_Whole_File(path.toStdString());
+        text = Read_Regular_File(path.toStdString(), Dmx_Csv_File_Limit);
     } catch (const FileError& error) {
         Messages::Show_Error(this, Text(strings, Str_Csv_Not_Read) + To_QString(error.what()));
         return;

@@ -39,9 +39,22 @@ enum : int {
     Str_Not_Found = 836,
     Str_Check_Address = 837,
     Str_Utility_Not_Started = 838,
+    Str_No_Echo_Socket = 839,
+    Str_Echo_Not_Sent = 840,
     Str_Utility_Missing = 870,
     Str_Utility_Needs_Wine = 871,
 };
+
+// StringTable[837], and the system's reason when the check could not be made at all.
+QString Check_Failed_Text(const StringTable& strings, const std::optional<EchoError>& failure) {
+    QString text = Text(strings, Str_Check_Address);
+    if (failure && failure->Kind() != EchoFailure::Unusable_Address)
+        text += "\n" +
+                Text(strings,
+                     failure->Kind() == EchoFailure::No_Socket ? Str_No_Echo_Socket : Str_Echo_Not_Sent) +
+                To_QString(failure->Reason());
+    return text;
+}
 constexpr int Option_Count = 3;
 } // namespace
 
@@ -134,7 +147,7 @@ bool TFBoot::eventFilter(QObject* watched, QEvent* event) {
 
 bool TFBoot::Send_Ping() {
     return ordinor::Send_Ping(*echo_, *clock_, Joined_Address(Address_Boxes()), ping_res,
-                              &BusyState::Keep_Alive);
+                              &BusyState::Keep_Alive, &echo_failure_);
 }
 
 void TFBoot::Btn_UpdateClick() {
@@ -142,10 +155,11 @@ void TFBoot::Btn_UpdateClick() {
     auto busy = std::make_unique<BusyState>(ui->Btn_Update);
     if (!Send_Ping()) {
         busy.reset();
-        if (ping_res == No_Answer)
+        // A check the system ended says why, even after requests that went unanswered.
+        if (ping_res == No_Answer && !echo_failure_)
             Messages::Show_Warning(this, Text(strings, Str_Not_Found));
         else
-            Messages::Show_Error(this, Text(strings, Str_Check_Address));
+            Messages::Show_Error(this, Check_Failed_Text(strings, echo_failure_));
         return;
     }
     state_.Settings.IP_Address = Joined_Address(Address_Boxes());

@@ -1,7 +1,10 @@
 #pragma once
+#include "core/update/EchoCheck.h"
+
 #include <QDialog>
 #include <array>
 #include <memory>
+#include <optional>
 #include <string>
 
 class QLineEdit;
@@ -60,6 +63,8 @@ private:
     ProgramRunner* programs_;
     Clock* clock_;
     std::array<QLineEdit*, 4> boxes_{};
+    // Why the last check could not be made, when it could not.
+    std::optional<EchoError> echo_failure_;
 };
 
 } // namespace ordinor

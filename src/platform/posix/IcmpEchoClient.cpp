@@ -71,21 +71,11 @@ in_addr Parse_Address(const std::string& host) {
     return address;
 }
 
-// Send errors that only say the device cannot be reached now: the same as an echo that gets no reply.
+// A full send queue is a passing state: the request is as good as lost, like one that gets no reply.
+// Every other send error (no route, network down, a firewall's refusal) is the system's answer and ends
+// the check with its reason.
 bool Means_No_Reply(int error) {
-    switch (error) {
-    case EHOSTUNREACH:
-    case ENETUNREACH:
-    case ENETDOWN:
-    case EHOSTDOWN:
-    case ECONNREFUSED:
-    case ENOBUFS:
-    case EAGAIN:
-    case EPERM: // a firewall rule dropped the request on its way out
-        return true;
-    default:
-        return false;
-    }
+    return error == EAGAIN || error == ENOBUFS; // EWOULDBLOCK is EAGAIN here
 }
 
 std::vector<std::uint8_t> Echo_Request(std::uint16_t identifier, std::uint16_t sequence,
@@ -160,7 +150,8 @@ void IcmpEchoClient::Open_Socket() {
         return;
     throw EchoError(
         "No ICMP echo socket can be opened (" + reasons +
-        "). Admit the user's group in net.ipv4.ping_group_range or give the program CAP_NET_RAW.");
+            "). Admit the user's group in net.ipv4.ping_group_range or give the program CAP_NET_RAW.",
+        EchoFailure::No_Socket, reasons);
 }
 
 std::size_t IcmpEchoClient::Echo(const std::string& host, std::string_view payload, int timeout_ms,
@@ -191,7 +182,8 @@ std::size_t IcmpEchoClient::Echo(const std::string& host, std::string_view paylo
         const int error = errno;
         if (Means_No_Reply(error))
             return 0;
-        throw EchoError("The echo request to " + host + " cannot be sent: " + System_Text(error));
+        throw EchoError("The echo request to " + host + " cannot be sent: " + System_Text(error),
+                        EchoFailure::Send_Failed, System_Text(error));
     }
 
     Expected expected{target, std::nullopt, sequence, raw};

@@ -6,9 +6,10 @@
 
 #include <winsock2.h>
 #include <ws2tcpip.h>
-// After winsock2.h, which these build on.
-#include <icmpapi.h>
+// After winsock2.h, which it builds on.
 #include <iphlpapi.h>
+// After iphlpapi.h, which declares the addresses and options it uses.
+#include <icmpapi.h>
 
 #include <algorithm>
 #include <chrono>
@@ -42,8 +43,9 @@ IPAddr Parse_Address(const std::string& host) {
 struct IcmpSendEchoClient::Request {
     Request(std::string_view payload)
         : Data(payload.begin(), payload.end()),
-          // Room for one reply with all its data, an ICMP error's 8 bytes and the I/O status block.
-          Reply(sizeof(ICMP_ECHO_REPLY) + payload.size() + 8 + sizeof(IO_STATUS_BLOCK) + 64) {
+          // Room for one reply with all its data, an ICMP error's 8 bytes and the I/O status block (two
+          // pointer-sized words), with some to spare.
+          Reply(sizeof(ICMP_ECHO_REPLY) + payload.size() + 8 + 2 * sizeof(void*) + 64) {
         Event = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
     }
     ~Request() {
@@ -81,16 +83,20 @@ std::size_t IcmpSendEchoClient::Echo(const std::string& host, std::string_view p
     std::erase_if(abandoned_, [](const std::unique_ptr<Request>& request) { return request->Done(); });
     if (icmp_ == nullptr) {
         const HANDLE handle = ::IcmpCreateFile();
-        if (handle == INVALID_HANDLE_VALUE)
-            throw EchoError("The system's ICMP echo helper cannot be opened: " +
-                            System_Message(::GetLastError()));
+        if (handle == INVALID_HANDLE_VALUE) {
+            const std::string reason = System_Message(::GetLastError());
+            throw EchoError("The system's ICMP echo helper cannot be opened: " + reason,
+                            EchoFailure::No_Socket, reason);
+        }
         icmp_ = handle;
     }
 
     auto request = std::make_unique<Request>(payload);
-    if (request->Event == nullptr)
-        throw EchoError("The echo request to " + host +
-                        " cannot be sent: " + System_Message(::GetLastError()));
+    if (request->Event == nullptr) {
+        const std::string reason = System_Message(::GetLastError());
+        throw EchoError("The echo request to " + host + " cannot be sent: " + reason,
+                        EchoFailure::Send_Failed, reason);
+    }
     const DWORD wait_ms = static_cast<DWORD>(std::max(timeout_ms, 1));
     const DWORD sent =
         ::IcmpSendEcho2(icmp_, request->Event, nullptr, nullptr, target, request->Data.data(),
@@ -101,8 +107,11 @@ std::size_t IcmpSendEchoClient::Echo(const std::string& host, std::string_view p
         // The helper's own status codes (IP_...) say the device cannot be reached now: no reply.
         if (error >= IP_STATUS_BASE && error <= MAX_IP_STATUS)
             return 0;
-        if (error != ERROR_IO_PENDING)
-            throw EchoError("The echo request to " + host + " cannot be sent: " + System_Message(error));
+        if (error != ERROR_IO_PENDING) {
+            const std::string reason = System_Message(error);
+            throw EchoError("The echo request to " + host + " cannot be sent: " + reason,
+                            EchoFailure::Send_Failed, reason);
+        }
 
         using namespace std::chrono;
         const auto give_up = steady_clock::now() + milliseconds(wait_ms + Grace_Ms);

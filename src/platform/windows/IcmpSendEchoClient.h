@@ -14,9 +14,10 @@ public:
     IcmpSendEchoClient(const IcmpSendEchoClient&) = delete;
     IcmpSendEchoClient& operator=(const IcmpSendEchoClient&) = delete;
 
-    // Raises EchoError when `host` is no dotted decimal IPv4 address (checked before anything is opened),
-    // when the system's ICMP helper cannot be opened, or when it refuses the request; the text carries the
-    // system's reason. A destination the system reports unreachable counts as no reply.
+    // Raises EchoError: Unusable_Address when `host` is no dotted decimal IPv4 address (checked before
+    // anything is opened) or the data is too long, No_Socket when the system's ICMP helper cannot be
+    // opened, Send_Failed when it refuses the request; the last two carry the system's reason. A
+    // destination the system reports unreachable counts as no reply.
     std::size_t Echo(const std::string& host, std::string_view payload, int timeout_ms,
                      const std::function<void()>& keep_alive) override;
 

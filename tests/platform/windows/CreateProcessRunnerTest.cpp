@@ -212,8 +212,9 @@ TEST(QuotedArgumentTest, ReadsBackAsExactlyTheOneArgument) {
         wchar_t** parsed = ::CommandLineToArgvW(line.c_str(), &count);
         ASSERT_NE(parsed, nullptr);
         EXPECT_EQ(count, 2) << Utf8_Text(line);
-        if (count == 2)
+        if (count == 2) {
             EXPECT_EQ(std::wstring(parsed[1]), argument) << Utf8_Text(line);
+        }
         ::LocalFree(parsed);
     }
 }
@@ -275,8 +276,9 @@ TEST_F(CreateProcessRunnerTest, RefusesWhatCannotBeStartedWithTheSystemsReason) 
         keep_alive_calls_ = 0;
         EXPECT_EQ(Run(runner, c.Program, "x", 0, Program_Wait_Ms), ProgramEnd::Not_Started) << c.Name;
         EXPECT_FALSE(reason_.empty()) << c.Name;
-        if (c.Error)
+        if (c.Error) {
             EXPECT_EQ(reason_, System_Message(*c.Error)) << c.Name;
+        }
         EXPECT_EQ(keep_alive_calls_, 0) << c.Name;
     }
     EXPECT_FALSE(std::filesystem::exists(marker_file_));

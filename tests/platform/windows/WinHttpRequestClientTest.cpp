@@ -90,9 +90,10 @@ TEST(WinHttpRequestClientTest, SendsTheVersionRequestWithOnlyItsOwnHeaders) {
               1)
         << requests[0];
     std::map<std::string, int> names = Header_Name_Counts(head);
-    if (names.count("connection") == 1)
+    if (names.count("connection") == 1) {
         EXPECT_EQ(std::count(head.Header_Lines.begin(), head.Header_Lines.end(), "Connection: Keep-Alive"), 1)
             << requests[0];
+    }
     names.erase("connection");
     const std::map<std::string, int> expected_names{{"accept", 1}, {"host", 1}, {"user-agent", 1}};
     EXPECT_EQ(names, expected_names) << requests[0];

@@ -5,8 +5,10 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <new>
 #include <random>
 #include <string>
+#include <utility>
 
 #include <windows.h>
 
@@ -20,12 +22,23 @@ std::string Reason(DWORD error) {
     return System_Message(error);
 }
 
+const char* const Link_Reason = "the file is a symbolic link or junction, which is not followed";
+const char* const Not_Regular_Reason = "the file is not a regular file";
+
 class Handle {
 public:
-    explicit Handle(HANDLE handle) : handle_(handle) {}
+    explicit Handle(HANDLE handle = INVALID_HANDLE_VALUE) : handle_(handle) {}
     ~Handle() { Close(); }
+    Handle(Handle&& other) noexcept : handle_(std::exchange(other.handle_, INVALID_HANDLE_VALUE)) {}
     Handle(const Handle&) = delete;
     Handle& operator=(const Handle&) = delete;
+    Handle& operator=(Handle&& other) noexcept {
+        if (this != &other) {
+            Close();
+            handle_ = std::exchange(other.handle_, INVALID_HANDLE_VALUE);
+        }
+        return *this;
+    }
     HANDLE Get() const { return handle_; }
     bool Valid() const { return handle_ != INVALID_HANDLE_VALUE; }
     bool Close() {
@@ -37,6 +50,9 @@ public:
 private:
     HANDLE handle_;
 };
+
+// Reading never stands in the way of another program: it may read, write, rename or delete meanwhile.
+constexpr DWORD Share_All = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 
 constexpr wchar_t Name_Letters[] = L"abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
 constexpr std::size_t Name_Letter_Count = sizeof(Name_Letters) / sizeof(Name_Letters[0]) - 1;
@@ -60,32 +76,28 @@ public:
                 name += Name_Letters[letter(random)];
             path_ = target.parent_path() / name;
             // Not shared while it is written; CREATE_NEW never opens a file someone else placed there.
-            handle_ = ::CreateFileW(path_.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                                    FILE_ATTRIBUTE_NORMAL, nullptr);
-            error = handle_ == INVALID_HANDLE_VALUE ? ::GetLastError() : ERROR_SUCCESS;
+            handle_ = Handle(::CreateFileW(path_.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                           FILE_ATTRIBUTE_NORMAL, nullptr));
+            error = handle_.Valid() ? ERROR_SUCCESS : ::GetLastError();
         }
-        if (handle_ == INVALID_HANDLE_VALUE)
+        if (!handle_.Valid())
             throw FileError(target, Reason(error));
     }
     ~TemporaryFile() {
-        Close();
+        handle_.Close();
         if (!committed_)
             ::DeleteFileW(path_.c_str());
     }
     TemporaryFile(const TemporaryFile&) = delete;
     TemporaryFile& operator=(const TemporaryFile&) = delete;
 
-    HANDLE Get() const { return handle_; }
+    HANDLE Get() const { return handle_.Get(); }
     const fs::path& Path() const { return path_; }
-    bool Close() {
-        const bool closed = handle_ == INVALID_HANDLE_VALUE || ::CloseHandle(handle_);
-        handle_ = INVALID_HANDLE_VALUE;
-        return closed;
-    }
+    bool Close() { return handle_.Close(); }
     void Commit() { committed_ = true; }
 
 private:
-    HANDLE handle_ = INVALID_HANDLE_VALUE;
+    Handle handle_;
     fs::path path_;
     bool committed_ = false;
 };
@@ -98,6 +110,14 @@ void Write_All(HANDLE handle, std::string_view bytes, const fs::path& target) {
             throw FileError(target, Reason(::GetLastError()));
         bytes.remove_prefix(written);
     }
+}
+
+// The next piece of a file; 0 at its end.
+std::size_t Read_Some(HANDLE handle, char* buffer, DWORD size, const fs::path& file) {
+    DWORD count = 0;
+    if (!::ReadFile(handle, buffer, size, &count, nullptr))
+        throw FileError(file, Reason(::GetLastError()));
+    return count;
 }
 
 // A save killed between creating its temporary file and the rename leaves that file behind; only plain
@@ -117,6 +137,8 @@ std::uint64_t As_Number(const FILETIME& time) {
     return (std::uint64_t(time.dwHighDateTime) << 32) | time.dwLowDateTime;
 }
 
+constexpr DWORD Not_Plain = FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DEVICE;
+
 void Remove_Stale_Temporaries(const fs::path& target) {
     const std::wstring prefix = Temporary_Prefix(target);
     const fs::path pattern = target.parent_path() / (prefix + L"??????");
@@ -128,74 +150,147 @@ void Remove_Stale_Temporaries(const fs::path& target) {
     ::GetSystemTimeAsFileTime(&now_time);
     const std::uint64_t now = As_Number(now_time);
     do {
-        const DWORD odd = FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DEVICE;
-        if ((found.dwFileAttributes & odd) == 0 && Is_Own_Temporary_Name(found.cFileName, prefix) &&
+        if ((found.dwFileAttributes & Not_Plain) == 0 && Is_Own_Temporary_Name(found.cFileName, prefix) &&
             now - As_Number(found.ftLastWriteTime) >= Stale_Temporary_Age_100ns)
             ::DeleteFileW((target.parent_path() / found.cFileName).c_str());
     } while (::FindNextFileW(search, &found));
     ::FindClose(search);
 }
 
-} // namespace
-
-void Replace_File_Atomically(const fs::path& file, std::string_view bytes) {
+// What stands at `file` now, without following a link; refuses what a save must not replace.
+DWORD Check_Target(const fs::path& file) {
     const DWORD attributes = ::GetFileAttributesW(file.c_str());
-    const bool exists = attributes != INVALID_FILE_ATTRIBUTES;
-    if (exists && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
+    if (attributes == INVALID_FILE_ATTRIBUTES)
+        return attributes;
+    if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0)
         throw FileError(file, "a folder is in the file's place");
-    if (exists && (attributes & FILE_ATTRIBUTE_READONLY) != 0)
+    if ((attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_REPARSE_POINT)) == FILE_ATTRIBUTE_READONLY)
         throw FileError(file, "the file is read-only");
+    return attributes;
+}
 
+// The temporary file gets its content from `write` and is renamed over `file` in one step, which either
+// replaces the old file (a link in its place: the link, never what it points to) or leaves it whole.
+template <typename Writer> void Replace_With(const fs::path& file, Writer&& write) {
     Remove_Stale_Temporaries(file);
     TemporaryFile temporary(file);
-    Write_All(temporary.Get(), bytes, file);
+    write(temporary.Get());
     if (!::FlushFileBuffers(temporary.Get()))
         throw FileError(file, Reason(::GetLastError()));
     if (!temporary.Close())
         throw FileError(file, Reason(::GetLastError()));
-    // One rename that either replaces the old file or leaves it whole; WRITE_THROUGH returns only once
-    // the rename is on the disk.
+    // WRITE_THROUGH returns only once the rename is on the disk.
     if (!::MoveFileExW(temporary.Path().c_str(), file.c_str(),
                        MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
         throw FileError(file, Reason(::GetLastError()));
     temporary.Commit();
 }
 
-std::string Read_Whole_File(const fs::path& file) {
-    // Others may go on reading, and a save's rename may replace the file meanwhile: this handle keeps
-    // reading the old bytes.
-    Handle handle(::CreateFileW(file.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
-                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!handle.Valid()) {
-        const DWORD error = ::GetLastError();
-        // A folder cannot be opened as a file; the user should read why.
-        const DWORD attributes = ::GetFileAttributesW(file.c_str());
-        if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
-            throw FileError(file, "a folder, not a file");
-        throw FileError(file, Reason(error));
-    }
-    if (::GetFileType(handle.Get()) != FILE_TYPE_DISK)
-        throw FileError(file, "not a regular file");
-    std::string bytes;
-    char buffer[65536];
-    for (;;) {
-        DWORD count = 0;
-        if (!::ReadFile(handle.Get(), buffer, sizeof buffer, &count, nullptr))
+// Opens a regular file for reading: a link or junction is opened as itself and refused, a device or pipe
+// (NUL, CON, COM1, \\.\pipe\...) is refused once it is known what was opened.
+Handle Open_Regular_File(const fs::path& file, std::uint64_t& size) {
+    const DWORD attributes = ::GetFileAttributesW(file.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES)
+        throw FileError(file, Reason(::GetLastError()));
+    if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0)
+        throw FileError(file, Link_Reason);
+    if ((attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) != 0)
+        throw FileError(file, Not_Regular_Reason);
+    Handle opened(::CreateFileW(file.c_str(), GENERIC_READ, Share_All, nullptr, OPEN_EXISTING,
+                                FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+    if (!opened.Valid())
+        throw FileError(file, Reason(::GetLastError()));
+    // Checked again on what was opened: the name may have been swapped in between.
+    BY_HANDLE_FILE_INFORMATION information{};
+    if (::GetFileType(opened.Get()) != FILE_TYPE_DISK ||
+        !::GetFileInformationByHandle(opened.Get(), &information))
+        throw FileError(file, Not_Regular_Reason);
+    if ((information.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0)
+        throw FileError(file, Link_Reason);
+    if ((information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
+        throw FileError(file, Not_Regular_Reason);
+    size = (std::uint64_t(information.nFileSizeHigh) << 32) | information.nFileSizeLow;
+    return opened;
+}
+
+} // namespace
+
+void Replace_File_Atomically(const fs::path& file, std::string_view bytes) {
+    Check_Target(file);
+    Replace_With(file, [&](HANDLE output) { Write_All(output, bytes, file); });
+}
+
+void Write_Output_File(const fs::path& file, std::string_view bytes) {
+    // A device the user named (NUL, CON, a serial port, a pipe) is written into; it cannot be replaced.
+    // Opening a regular file for writing changes nothing in it.
+    Handle output(::CreateFileW(file.c_str(), GENERIC_WRITE, Share_All, nullptr, OPEN_EXISTING, 0, nullptr));
+    if (output.Valid() && ::GetFileType(output.Get()) != FILE_TYPE_DISK) {
+        Write_All(output.Get(), bytes, file);
+        if (!output.Close())
             throw FileError(file, Reason(::GetLastError()));
-        if (count == 0)
-            break;
-        bytes.append(buffer, count);
+        return;
     }
-    return bytes;
+    output.Close();
+    Replace_File_Atomically(file, bytes);
+}
+
+std::string Read_Regular_File(const fs::path& file, const FileLimit& limit) {
+    std::uint64_t size = 0;
+    Handle input = Open_Regular_File(file, size);
+    if (size > limit.Max_Bytes)
+        throw FileError(file, Too_Large_Reason(limit));
+    try {
+        std::string bytes;
+        bytes.reserve(static_cast<std::size_t>(size));
+        char buffer[65536];
+        while (const std::size_t count = Read_Some(input.Get(), buffer, sizeof buffer, file)) {
+            // A file that grows while it is read meets the same bound.
+            if (bytes.size() + count > limit.Max_Bytes)
+                throw FileError(file, Too_Large_Reason(limit));
+            bytes.append(buffer, count);
+        }
+        return bytes;
+    } catch (const std::bad_alloc&) {
+        throw FileError(file, "there is not enough memory to read the file");
+    }
+}
+
+bool Is_Usable_Regular_File(const fs::path& file) {
+    const DWORD attributes = ::GetFileAttributesW(file.c_str());
+    // A read-only file is taken as withdrawn, as a file its owner may not write is elsewhere.
+    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & (Not_Plain | FILE_ATTRIBUTE_READONLY)) != 0)
+        return false;
+    const Handle handle(::CreateFileW(file.c_str(), GENERIC_READ, Share_All, nullptr, OPEN_EXISTING,
+                                      FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+    return handle.Valid() && ::GetFileType(handle.Get()) == FILE_TYPE_DISK;
 }
 
 void Keep_Damaged_File(const fs::path& file) {
-    std::error_code ignored;
-    if (!fs::exists(file, ignored))
-        return;
+    const DWORD attributes = ::GetFileAttributesW(file.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) {
+        const DWORD error = ::GetLastError();
+        if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND)
+            return;
+        throw FileError(file, Reason(error));
+    }
+    if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0)
+        return; // the save refuses a folder in the file's place by itself
     fs::path bad = file;
     bad += ".bad";
-    Replace_File_Atomically(bad, Read_Whole_File(file));
+    Check_Target(bad);
+    if ((attributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DEVICE)) != 0) {
+        // A link is kept as it stands: copying would read what it leads to.
+        if (!::MoveFileExW(file.c_str(), bad.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+            throw FileError(file, Reason(::GetLastError()));
+        return;
+    }
+    std::uint64_t size = 0;
+    Handle input = Open_Regular_File(file, size);
+    Replace_With(bad, [&](HANDLE output) {
+        char buffer[65536];
+        while (const std::size_t count = Read_Some(input.Get(), buffer, sizeof buffer, file))
+            Write_All(output, std::string_view(buffer, count), bad);
+    });
 }
 
 } // namespace ordinor
