@@ -4,6 +4,7 @@
 #include "core/update/EchoCheck.h"
 #include "core/update/IpAddress.h"
 #include "core/update/ProgramRunner.h"
+#include "core/update/UpdateParameters.h"
 #include "gui/GuiTestSupport.h"
 #include "gui/app/UOrdinoreFirmWare.h"
 #include "gui/common/Messages.h"
@@ -248,6 +249,8 @@ private slots:
         Program program;
         TFBoot* dialog = program.Window->Boot();
         const fs::path parameter_file = program.Folder.Path() / "Ethernet_Update.xml";
+        // The utility beside the program, so that an accepted address goes all the way to its start.
+        program.Folder.Write(Update_Utility_File(program.Folder.Path()).filename(), "utility");
         std::vector<std::pair<QString, bool>> inputs;
         for (const BadText& bad : Bad_Texts)
             inputs.emplace_back(bad.Text, false);
