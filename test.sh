@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Sets up, builds with the tests and benchmarks, and runs every test (windows offscreen).
-# Usage: ./test.sh [--sanitize]
+# Usage: ./test.sh [--sanitize | --windows]
 #   --sanitize  builds the tests with AddressSanitizer and UndefinedBehaviorSanitizer in build/sanitize
 #               (no benchmarks) and runs them there; any report fails the run.
+#   --windows   cross-builds for 64-bit Windows in build/windows, runs the tests under Wine and packs
+#               dist/Ordinor-<version>-windows-x86_64.zip (scripts/windows/build-and-test.sh).
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -10,7 +12,8 @@ mode=plain
 case "${1:-}" in
   "") ;;
   --sanitize) mode=sanitize ;;
-  *) echo "Usage: $0 [--sanitize]" >&2; exit 2 ;;
+  --windows) exec scripts/windows/build-and-test.sh ;;
+  *) echo "Usage: $0 [--sanitize | --windows]" >&2; exit 2 ;;
 esac
 
 scripts/setup-packages.sh --tests

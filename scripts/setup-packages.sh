@@ -1,13 +1,21 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the configurator needs, only those that are missing.
-# Usage: scripts/setup-packages.sh [--tests]
+# Usage: scripts/setup-packages.sh [--tests] [--windows]
+#   --windows  adds what the Windows build needs: the mingw-w64 compilers, Wine with its fonts, the
+#              tools that unpack Debian source packages and render the pictures, and a virtual display.
 set -euo pipefail
 
 packages=(g++ cmake ninja-build pkg-config qt6-base-dev qt6-svg-dev qt6-qpa-plugins libpugixml-dev
           libcsv-dev nlohmann-json3-dev libcurl4-openssl-dev fonts-dejavu-core qt6-translations-l10n)
-if [ "${1:-}" = "--tests" ]; then
-  packages+=(googletest libgtest-dev libbenchmark-dev)
-fi
+for option in "$@"; do
+  case "$option" in
+    --tests) packages+=(googletest libgtest-dev libbenchmark-dev) ;;
+    --windows)
+      packages+=(g++-mingw-w64-x86-64-posix mingw-w64-tools binutils-mingw-w64-x86-64 wine wine64 fonts-wine
+                 dpkg-dev perl librsvg2-bin icoutils xvfb xauth xdotool x11-utils) ;;
+    *) echo "Usage: $0 [--tests] [--windows]" >&2; exit 2 ;;
+  esac
+done
 
 missing=()
 for package in "${packages[@]}"; do

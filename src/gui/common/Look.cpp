@@ -4,12 +4,19 @@
 #include "ScreenFit.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QIconEngine>
 #include <QLabel>
 #include <QPainter>
 #include <QRegularExpression>
-#include <QSvgRenderer>
+#include <QScreen>
+#ifdef ORDINOR_PNG_PICTURES
+#include <QPixmap>
+
 #include <algorithm>
+#else
+#include <QSvgRenderer>
+#endif
 
 // The pictures live in the static gui library, whose resources must be registered by hand.
 static void Register_Pictures() {
@@ -20,15 +27,42 @@ namespace ordinor {
 
 namespace {
 
-// Renders the SVG at whatever size and pixel ratio Qt asks for, so no bitmap is ever scaled up.
-class SvgIconEngine final : public QIconEngine {
+#ifdef ORDINOR_PNG_PICTURES
+// Without Qt SVG the build renders each picture into :/pictures/<name>/<pixels>.png at the sizes the
+// windows show it, scaling included; the smallest one not narrower than the place is drawn, so a
+// picture is only ever scaled down.
+void Draw_Picture(QPainter* painter, const QRect& rect, const QString& resource) {
+    QString folder = resource;
+    folder.chop(QStringLiteral(".svg").size());
+    const qreal ratio = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
+    const int wanted = qRound(rect.width() * ratio);
+    QList<int> sizes;
+    for (const QString& file : QDir(folder).entryList({"*.png"}, QDir::Files))
+        sizes.append(QStringView(file).chopped(4).toInt());
+    if (sizes.isEmpty())
+        return;
+    std::sort(sizes.begin(), sizes.end());
+    const auto fitting = std::lower_bound(sizes.begin(), sizes.end(), wanted);
+    const int best = fitting != sizes.end() ? *fitting : sizes.back();
+    painter->setRenderHint(QPainter::SmoothPixmapTransform);
+    painter->drawPixmap(rect, QPixmap(folder + '/' + QString::number(best) + ".png"));
+}
+#else
+// The SVG itself, rendered at whatever size and pixel ratio Qt asks for.
+void Draw_Picture(QPainter* painter, const QRect& rect, const QString& resource) {
+    QSvgRenderer renderer(resource);
+    renderer.render(painter, rect);
+}
+#endif
+
+// Draws the picture at whatever size and pixel ratio Qt asks for, so no bitmap is ever scaled up.
+class PictureIconEngine final : public QIconEngine {
 public:
-    explicit SvgIconEngine(const QString& resource) : resource_(resource) {}
+    explicit PictureIconEngine(const QString& resource) : resource_(resource) {}
     void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State) override {
-        QSvgRenderer renderer(resource_);
         if (mode == QIcon::Disabled)
             painter->setOpacity(0.4);
-        renderer.render(painter, rect);
+        Draw_Picture(painter, rect, resource_);
     }
     QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
         QPixmap image(size);
@@ -37,7 +71,7 @@ public:
         paint(&painter, QRect(QPoint(0, 0), size), mode, state);
         return image;
     }
-    QIconEngine* clone() const override { return new SvgIconEngine(resource_); }
+    QIconEngine* clone() const override { return new PictureIconEngine(resource_); }
 
 private:
     QString resource_;
@@ -186,7 +220,7 @@ QIcon Readable_Icon(const QIcon& icon) {
 QIcon Svg_Icon(const QString& resource) {
     static const bool registered = (Register_Pictures(), true);
     (void)registered;
-    return QIcon(new SvgIconEngine(resource));
+    return QIcon(new PictureIconEngine(resource));
 }
 
 QColor Invalid_Mark_Colour() {

@@ -31,7 +31,8 @@ void Make_Light_Band(QWidget* band);
 // larger than the screen's free area is first made to fit it (see Fit_To_Screen).
 void Centre_On_Screen(QWidget* window);
 
-// An icon drawn from one of our SVG pictures, sharp at any screen scaling.
+// An icon drawn from one of our SVG pictures (":/pictures/info.svg"), sharp at any screen scaling; where
+// Qt SVG is missing, from PNG files the build rendered from it, sharp at 100 % to 200 %.
 QIcon Svg_Icon(const QString& resource);
 // The icon as it stands on a light desktop; on a dark one, on a light tile, so that a picture drawn for
 // light buttons stays readable.
