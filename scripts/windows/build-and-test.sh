@@ -24,10 +24,14 @@ step "Static Qt for Windows"
 qt=$(scripts/windows/build-qt.sh)
 
 step "Building in $build"
+# The images of the Windows ordinor-cli are compared byte for byte with those of the Linux one, when
+# ./test.sh has built it.
+host_cli=$repo/build/test/src/cli/ordinor-cli
+[ -x "$host_cli" ] || host_cli=""
 cmake -S . -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$repo/cmake/mingw-w64-x86_64.cmake" \
       -DCMAKE_BUILD_TYPE=Release -DORDINOR_WINDOWS_PREFIX="$deps;$qt" \
       -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
-      -DORDINOR_BUILD_TESTS=ON -DORDINOR_WERROR=ON >/dev/null
+      -DORDINOR_BUILD_TESTS=ON -DORDINOR_WERROR=ON -DORDINOR_HOST_CLI="$host_cli" >/dev/null
 cmake --build "$build"
 
 step "Programs import only system DLLs"
