@@ -55,21 +55,26 @@ void Draw_Picture(QPainter* painter, const QRect& rect, const QString& resource)
 }
 #endif
 
-// Draws the picture at whatever size and pixel ratio Qt asks for, so no bitmap is ever scaled up.
-class PictureIconEngine final : public QIconEngine {
+// Every pixmap Qt asks for is painted afresh at its size, never scaled from another one.
+class PaintedIconEngine : public QIconEngine {
 public:
-    explicit PictureIconEngine(const QString& resource) : resource_(resource) {}
-    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State) override {
-        if (mode == QIcon::Disabled)
-            painter->setOpacity(0.4);
-        Draw_Picture(painter, rect, resource_);
-    }
     QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
         QPixmap image(size);
         image.fill(Qt::transparent);
         QPainter painter(&image);
         paint(&painter, QRect(QPoint(0, 0), size), mode, state);
         return image;
+    }
+};
+
+// Draws the picture at whatever size and pixel ratio Qt asks for, so no bitmap is ever scaled up.
+class PictureIconEngine final : public PaintedIconEngine {
+public:
+    explicit PictureIconEngine(const QString& resource) : resource_(resource) {}
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State) override {
+        if (mode == QIcon::Disabled)
+            painter->setOpacity(0.4);
+        Draw_Picture(painter, rect, resource_);
     }
     QIconEngine* clone() const override { return new PictureIconEngine(resource_); }
 
@@ -80,7 +85,7 @@ private:
 // Draws the icon as it is where the buttons are light; where they are dark (a dark desktop), on a
 // light rounded tile, so that its dark-grey lines keep their contrast. Decided at each painting, from
 // the palette of that moment.
-class ReadableIconEngine final : public QIconEngine {
+class ReadableIconEngine final : public PaintedIconEngine {
 public:
     explicit ReadableIconEngine(const QIcon& icon) : icon_(icon) {}
     void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override {
@@ -102,13 +107,6 @@ public:
         painter->restore();
         const int inset = std::max(1, rect.width() / 10);
         icon_.paint(painter, rect.adjusted(inset, inset, -inset, -inset), Qt::AlignCenter, mode, state);
-    }
-    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
-        QPixmap image(size);
-        image.fill(Qt::transparent);
-        QPainter painter(&image);
-        paint(&painter, QRect(QPoint(0, 0), size), mode, state);
-        return image;
     }
     QIconEngine* clone() const override { return new ReadableIconEngine(icon_); }
 

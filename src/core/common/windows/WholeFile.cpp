@@ -237,22 +237,9 @@ void Write_Output_File(const fs::path& file, std::string_view bytes) {
 std::string Read_Regular_File(const fs::path& file, const FileLimit& limit) {
     std::uint64_t size = 0;
     Handle input = Open_Regular_File(file, size);
-    if (size > limit.Max_Bytes)
-        throw FileError(file, Too_Large_Reason(limit));
-    try {
-        std::string bytes;
-        bytes.reserve(static_cast<std::size_t>(size));
-        char buffer[65536];
-        while (const std::size_t count = Read_Some(input.Get(), buffer, sizeof buffer, file)) {
-            // A file that grows while it is read meets the same bound.
-            if (bytes.size() + count > limit.Max_Bytes)
-                throw FileError(file, Too_Large_Reason(limit));
-            bytes.append(buffer, count);
-        }
-        return bytes;
-    } catch (const std::bad_alloc&) {
-        throw FileError(file, "there is not enough memory to read the file");
-    }
+    return Read_Within_Limit(file, size, limit, [&](char* buffer, std::size_t capacity) {
+        return Read_Some(input.Get(), buffer, static_cast<DWORD>(capacity), file);
+    });
 }
 
 bool Is_Usable_Regular_File(const fs::path& file) {
