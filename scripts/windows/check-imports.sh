@@ -5,7 +5,7 @@
 set -euo pipefail
 # The system DLLs the configurator may use: the C runtime and the Win32 API sets the mingw runtime,
 # Qt's windows platform plugin and our platform layer call.
-allowed='^(kernel32|user32|gdi32|shell32|ole32|oleaut32|advapi32|comdlg32|imm32|winmm|ws2_32|iphlpapi|winhttp|uxtheme|dwmapi|version|shlwapi|setupapi|netapi32|userenv|wtsapi32|d3d9|d3d11|d3d12|dxgi|dwrite|d2d1|dxguid|crypt32|bcrypt|secur32|authz|rpcrt4|comctl32|msvcrt|ucrtbase|api-ms-win-[a-z0-9-]+)\.dll$'
+allowed='^(kernel32|user32|gdi32|shell32|ole32|oleaut32|advapi32|comdlg32|imm32|winmm|ws2_32|iphlpapi|winhttp|uxtheme|dwmapi|version|shlwapi|setupapi|netapi32|userenv|wtsapi32|d3d9|d3d11|d3d12|dxgi|dwrite|d2d1|dxguid|crypt32|bcrypt|secur32|authz|rpcrt4|comctl32|shcore|msvcrt|ucrtbase|api-ms-win-[a-z0-9-]+)\.dll$'
 status=0
 for program in "$@"; do
   imports=$(x86_64-w64-mingw32-objdump -p "$program" | sed -n 's/^\s*DLL Name: //p' | tr 'A-Z' 'a-z' | sort -u)
