@@ -22,6 +22,21 @@ struct HttpReply {
     bool Client_Unavailable = false;
 };
 
+// A reply for a request that could not be made or did not complete.
+inline HttpReply Failed_Reply(std::string error) {
+    HttpReply reply;
+    reply.Error = std::move(error);
+    return reply;
+}
+
+// A line break inside a header would smuggle further headers into the request.
+inline bool Has_Header_Line_Break(const HttpRequest& request) {
+    for (const std::string& header : request.Headers)
+        if (header.find_first_of("\r\n") != std::string::npos)
+            return true;
+    return false;
+}
+
 class HttpClient {
 public:
     virtual ~HttpClient() = default;

@@ -1,6 +1,19 @@
 #include "EchoCheck.h"
 
+#include "IpAddress.h"
+#include "core/common/TextConv.h"
+
 namespace ordinor {
+
+std::uint32_t Echo_Address(const std::string& host) {
+    const SplitAddress split = Split_IP_Address(host);
+    if (!split.Accepted)
+        throw EchoError("\"" + host + "\" is no IPv4 address (four numbers from 0 to 255 joined by dots)");
+    std::uint32_t value = 0;
+    for (const std::string& number : split.Parts)
+        value = (value << 8) | static_cast<std::uint32_t>(Text_To_Int(number, 0));
+    return value;
+}
 
 bool Send_Ping(EchoClient& client, Clock& clock, const std::string& host, int& ping_res,
                const std::function<void()>& keep_alive, std::optional<EchoError>* failure) {

@@ -3,6 +3,7 @@
 // the windows alive, over at most five seconds.
 #include "core/common/Clock.h"
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <stdexcept>
@@ -31,6 +32,10 @@ private:
     EchoFailure kind_;
     std::string reason_;
 };
+
+// The address to ask, as a 32-bit number in host order: core's reading, not inet_aton, so every number is
+// decimal ("010" is 10, never octal 8) and no name is ever looked up. EchoError when it is none.
+std::uint32_t Echo_Address(const std::string& host);
 
 class EchoClient {
 public:

@@ -150,18 +150,6 @@ size_t Append_Body(char* data, size_t size, size_t count, void* user) {
     return bytes;
 }
 
-HttpReply Failure(std::string error, long status = 0) {
-    HttpReply reply;
-    reply.Status = status;
-    reply.Error = std::move(error);
-    return reply;
-}
-
-// A line break inside a header would smuggle further headers into the request.
-bool Has_Line_Break(std::string_view header) {
-    return header.find_first_of("\r\n") != std::string_view::npos;
-}
-
 // Every option set here is one libcurl would otherwise decide from its defaults or the environment.
 CURLcode Configure(const Curl_Api& api, CURL* easy, const HttpRequest& request, curl_slist* headers,
                    Body_Sink& sink, char* error_buffer) {
@@ -201,18 +189,18 @@ HttpReply Run_Get(const std::vector<std::string>& library_names, const HttpReque
                   const std::function<void()>& keep_alive) {
     const Loaded_Curl curl = Load_Curl(library_names);
     if (!curl.Missing_Reason.empty()) {
-        HttpReply reply = Failure(curl.Missing_Reason);
+        HttpReply reply = Failed_Reply(curl.Missing_Reason);
         reply.Client_Unavailable = true;
         return reply;
     }
     if (curl.Api == nullptr)
-        return Failure(curl.Init_Error);
+        return Failed_Reply(curl.Init_Error);
     const Curl_Api& api = *curl.Api;
 
     Header_List headers(nullptr, api.Slist_Free_All);
+    if (Has_Header_Line_Break(request))
+        return Failed_Reply("A request header holds a line break");
     for (const std::string& header : request.Headers) {
-        if (Has_Line_Break(header))
-            return Failure("A request header holds a line break");
         curl_slist* longer = api.Slist_Append(headers.get(), header.c_str());
         if (longer == nullptr)
             throw std::bad_alloc();
@@ -228,14 +216,14 @@ HttpReply Run_Get(const std::vector<std::string>& library_names, const HttpReque
     const Multi_Handle multi(api.Multi_Init(), api.Multi_Cleanup);
     const Easy_Handle easy(api.Easy_Init(), api.Easy_Cleanup);
     if (!multi || !easy)
-        return Failure("libcurl could not be started");
+        return Failed_Reply("libcurl could not be started");
 
     if (const CURLcode set = Configure(api, easy.get(), request, headers.get(), sink, error_buffer);
         set != CURLE_OK)
-        return Failure(api.Easy_Strerror(set));
+        return Failed_Reply(api.Easy_Strerror(set));
 
     if (const CURLMcode added = api.Multi_Add_Handle(multi.get(), easy.get()); added != CURLM_OK)
-        return Failure(api.Multi_Strerror(added));
+        return Failed_Reply(api.Multi_Strerror(added));
     const Attached_Transfer attached(api, multi.get(), easy.get());
 
     int running = 1;
@@ -248,7 +236,7 @@ HttpReply Run_Get(const std::vector<std::string>& library_names, const HttpReque
             state = api.Multi_Perform(multi.get(), &running);
     }
     if (state != CURLM_OK)
-        return Failure(api.Multi_Strerror(state));
+        return Failed_Reply(api.Multi_Strerror(state));
 
     CURLcode result = CURLE_OK;
     bool done = false;
@@ -288,10 +276,10 @@ HttpReply CurlHttpClient::Get(const HttpRequest& request, const std::function<vo
     try {
         return Run_Get(library_names_, request, keep_alive);
     } catch (const std::bad_alloc&) {
-        return Failure("Out of memory");
+        return Failed_Reply("Out of memory");
     } catch (const std::exception& error) {
         // Only `keep_alive` can raise anything else; the caller still gets a reply, never an exception.
-        return Failure(error.what());
+        return Failed_Reply(error.what());
     }
 }
 

@@ -1,8 +1,5 @@
 #include "IcmpEchoClient.h"
 
-#include "core/common/TextConv.h"
-#include "core/update/IpAddress.h"
-
 #include <algorithm>
 #include <arpa/inet.h>
 #include <atomic>
@@ -57,17 +54,9 @@ std::uint16_t Get_16(const std::uint8_t* at) {
     return static_cast<std::uint16_t>((at[0] << 8) | at[1]);
 }
 
-// Core's reading, not inet_aton: every number is decimal, so "010" is 10 and never octal 8, and no name
-// is ever looked up.
 in_addr Parse_Address(const std::string& host) {
-    const SplitAddress split = Split_IP_Address(host);
-    if (!split.Accepted)
-        throw EchoError("\"" + host + "\" is no IPv4 address (four numbers from 0 to 255 joined by dots)");
-    std::uint32_t value = 0;
-    for (const std::string& number : split.Parts)
-        value = (value << 8) | static_cast<std::uint32_t>(Text_To_Int(number, 0));
     in_addr address{};
-    address.s_addr = htonl(value);
+    address.s_addr = htonl(Echo_Address(host));
     return address;
 }
 

@@ -1,8 +1,6 @@
 #include "IcmpSendEchoClient.h"
 
-#include "core/common/TextConv.h"
 #include "core/common/windows/WinText.h"
-#include "core/update/IpAddress.h"
 
 #include <winsock2.h>
 #include <ws2tcpip.h>
@@ -25,16 +23,8 @@ constexpr int Slice_Ms = 10;
 // The helper ends every request by its own time-out; this is only a bound in case it does not.
 constexpr int Grace_Ms = 2000;
 
-// Core's reading, not inet_addr: every number is decimal, so "010" is 10 and never octal 8, and no name
-// is ever looked up.
 IPAddr Parse_Address(const std::string& host) {
-    const SplitAddress split = Split_IP_Address(host);
-    if (!split.Accepted)
-        throw EchoError("\"" + host + "\" is no IPv4 address (four numbers from 0 to 255 joined by dots)");
-    std::uint32_t value = 0;
-    for (const std::string& number : split.Parts)
-        value = (value << 8) | static_cast<std::uint32_t>(Text_To_Int(number, 0));
-    return htonl(value);
+    return htonl(Echo_Address(host));
 }
 
 } // namespace

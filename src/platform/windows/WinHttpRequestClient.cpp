@@ -36,23 +36,12 @@ private:
     HINTERNET handle_;
 };
 
-HttpReply Failure(std::string error, long status = 0) {
-    HttpReply reply;
-    reply.Status = status;
-    reply.Error = std::move(error);
-    return reply;
-}
-
 // WinHTTP's own codes (12xxx) have their texts in winhttp.dll, the others in the system's table.
 std::string Last_Error_Text() {
     const DWORD error = ::GetLastError();
     if (error >= WINHTTP_ERROR_BASE && error <= WINHTTP_ERROR_LAST)
         return System_Message(error, ::GetModuleHandleW(L"winhttp.dll"));
     return System_Message(error);
-}
-
-bool Has_Line_Break(std::string_view header) {
-    return header.find_first_of("\r\n") != std::string_view::npos;
 }
 
 struct Url_Parts {
@@ -96,16 +85,16 @@ HttpReply Transfer(const HttpRequest& request, const Url_Parts& url) {
     const Internet_Handle session(::WinHttpOpen(nullptr, WINHTTP_ACCESS_TYPE_NO_PROXY, WINHTTP_NO_PROXY_NAME,
                                                 WINHTTP_NO_PROXY_BYPASS, 0));
     if (!session)
-        return Failure(Last_Error_Text());
+        return Failed_Reply(Last_Error_Text());
     ::WinHttpSetTimeouts(session.Get(), timeout_ms, timeout_ms, timeout_ms, timeout_ms);
     const Internet_Handle connection(::WinHttpConnect(session.Get(), url.Host.c_str(), url.Port, 0));
     if (!connection)
-        return Failure(Last_Error_Text());
+        return Failed_Reply(Last_Error_Text());
     const Internet_Handle handle(::WinHttpOpenRequest(connection.Get(), L"GET", url.Path.c_str(), L"HTTP/1.0",
                                                       WINHTTP_NO_REFERER, WINHTTP_DEFAULT_ACCEPT_TYPES,
                                                       url.Secure ? WINHTTP_FLAG_SECURE : 0));
     if (!handle)
-        return Failure(Last_Error_Text());
+        return Failed_Reply(Last_Error_Text());
 
     DWORD features = WINHTTP_DISABLE_COOKIES | WINHTTP_DISABLE_REDIRECTS | WINHTTP_DISABLE_AUTHENTICATION;
     ::WinHttpSetOption(handle.Get(), WINHTTP_OPTION_DISABLE_FEATURE, &features, sizeof features);
@@ -116,12 +105,12 @@ HttpReply Transfer(const HttpRequest& request, const Url_Parts& url) {
     if (!headers.empty() &&
         !::WinHttpAddRequestHeaders(handle.Get(), headers.c_str(), static_cast<DWORD>(headers.size()),
                                     WINHTTP_ADDREQ_FLAG_ADD | WINHTTP_ADDREQ_FLAG_REPLACE))
-        return Failure(Last_Error_Text());
+        return Failed_Reply(Last_Error_Text());
 
     if (!::WinHttpSendRequest(handle.Get(), WINHTTP_NO_ADDITIONAL_HEADERS, 0, WINHTTP_NO_REQUEST_DATA, 0, 0,
                               0) ||
         !::WinHttpReceiveResponse(handle.Get(), nullptr))
-        return Failure(Last_Error_Text());
+        return Failed_Reply(Last_Error_Text());
 
     DWORD status = 0;
     DWORD status_size = sizeof status;
@@ -156,13 +145,12 @@ struct Shared_Transfer {
 };
 
 HttpReply Run_Get(const HttpRequest& request, const std::function<void()>& keep_alive) {
-    for (const std::string& header : request.Headers)
-        if (Has_Line_Break(header))
-            return Failure("A request header holds a line break");
+    if (Has_Header_Line_Break(request))
+        return Failed_Reply("A request header holds a line break");
     Url_Parts url;
     std::string error;
     if (!Crack_Url(Wide_Text(request.Url), url, error))
-        return Failure(error);
+        return Failed_Reply(error);
 
     auto shared = std::make_shared<Shared_Transfer>();
     std::thread worker([shared, request, url] {
@@ -170,7 +158,7 @@ HttpReply Run_Get(const HttpRequest& request, const std::function<void()>& keep_
         try {
             reply = Transfer(request, url);
         } catch (const std::bad_alloc&) {
-            reply = Failure("Out of memory while receiving the reply");
+            reply = Failed_Reply("Out of memory while receiving the reply");
         }
         const std::lock_guard lock(shared->Lock);
         shared->Reply = std::move(reply);
@@ -188,7 +176,7 @@ HttpReply Run_Get(const HttpRequest& request, const std::function<void()>& keep_
                 return std::move(shared->Reply);
         }
         if (steady_clock::now() >= deadline)
-            return Failure("No reply within " + std::to_string(std::max(1, request.Timeout_Ms)) + " ms");
+            return Failed_Reply("No reply within " + std::to_string(std::max(1, request.Timeout_Ms)) + " ms");
         if (keep_alive)
             keep_alive();
         std::this_thread::sleep_for(milliseconds(Slice_Ms));
@@ -201,10 +189,10 @@ HttpReply WinHttpRequestClient::Get(const HttpRequest& request, const std::funct
     try {
         return Run_Get(request, keep_alive);
     } catch (const std::bad_alloc&) {
-        return Failure("Out of memory");
+        return Failed_Reply("Out of memory");
     } catch (const std::exception& error) {
         // Only `keep_alive` can raise anything else; the caller still gets a reply, never an exception.
-        return Failure(error.what());
+        return Failed_Reply(error.what());
     }
 }
 
