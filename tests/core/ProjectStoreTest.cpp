@@ -12,10 +12,11 @@ using test::TempFolder;
 namespace fs = std::filesystem;
 
 #ifdef _WIN32
-constexpr bool Names_Ignore_Case = true;
+constexpr bool On_Windows = true;
 #else
-constexpr bool Names_Ignore_Case = false;
+constexpr bool On_Windows = false;
 #endif
+constexpr bool Names_Ignore_Case = On_Windows;
 
 TEST(CreateProject, MakesTheFolderWithAnEmptyBinOnly) {
 #ifdef _WIN32
@@ -53,6 +54,11 @@ TEST(CreateProject, RefusesInTheDefinedOrder) {
         {".", NewProjectResult::Not_Valid},
         {"a\\b", NewProjectResult::Not_Valid},
         {std::string(300, 'x'), NewProjectResult::Not_Valid}, // longer than a folder name may be
+        // Windows would make "Stage" of these, or refuse them; elsewhere they are names like any other.
+        {"Stage ", On_Windows ? NewProjectResult::Not_Valid : NewProjectResult::Created},
+        {"Stage.", On_Windows ? NewProjectResult::Not_Valid : NewProjectResult::Created},
+        {"Stage:Left", On_Windows ? NewProjectResult::Not_Valid : NewProjectResult::Created},
+        {"Stage?", On_Windows ? NewProjectResult::Not_Valid : NewProjectResult::Created},
     };
     for (const Case& c : cases)
         EXPECT_EQ(Create_Project(folders, c.Name), c.Expected) << '"' << c.Name << '"';

@@ -1,6 +1,7 @@
 #include "ProjectStore.h"
 
 #include "core/app/AppFolders.h"
+#include "core/common/FileChecks.h"
 #include "core/common/FileError.h"
 #include "core/common/PathText.h"
 #include "core/common/PlainName.h"
@@ -15,7 +16,7 @@ namespace fs = std::filesystem;
 NewProjectResult Create_Project(const AppFolders& folders, const std::string& name) {
     if (name.empty())
         return NewProjectResult::Empty_Name;
-    if (!Is_Plain_Name(name))
+    if (!Is_Plain_Name(name) || !Is_Kept_Folder_Name(name))
         return NewProjectResult::Not_Valid;
     const fs::path folder = folders.Projects_Folder / Path_From_Utf8(name);
     std::error_code error;

@@ -15,4 +15,8 @@ bool Can_Create_File_In(const std::filesystem::path& folder) {
     return true;
 }
 
+bool Is_Kept_Folder_Name(std::string_view) {
+    return true;
+}
+
 } // namespace ordinor

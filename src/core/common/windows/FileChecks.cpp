@@ -19,4 +19,14 @@ bool Can_Create_File_In(const std::filesystem::path& folder) {
     return true;
 }
 
+bool Is_Kept_Folder_Name(std::string_view name) {
+    if (!name.empty() && (name.back() == ' ' || name.back() == '.'))
+        return false;
+    for (const char c : name)
+        if (static_cast<unsigned char>(c) < 32 ||
+            std::string_view("<>:\"|?*").find(c) != std::string_view::npos)
+            return false;
+    return true;
+}
+
 } // namespace ordinor
