@@ -26,6 +26,8 @@
 
 #include <QCloseEvent>
 #include <QEvent>
+#include <QKeySequence>
+#include <QShortcut>
 #include <QTimer>
 
 namespace ordinor {
@@ -62,7 +64,15 @@ enum : int {
     Str_Hint_Update = 26,
     Str_Settings_Not_Saved = 27,
     Str_Folder_Not_Writable = 28,
+    Str_Device_Monitor = 1200,
+    Str_Hint_Device_Monitor = 1201,
+    Str_Find_Converters = 1202,
+    Str_Hint_Find_Converters = 1203,
 };
+
+// Under the separator, in the step buttons' column.
+constexpr int Entry_Top_Below_Separator = 14;
+constexpr int Entry_Height = 28;
 
 void Make_Step_Button(QPushButton* button, const char* picture) {
     button->setIcon(Readable_Icon(Svg_Icon(picture)));
@@ -82,6 +92,8 @@ TFOrdinoreFirmWare::TFOrdinoreFirmWare(const AppFolders& folders, LinkOpener& li
       toolkit_texts_(std::make_unique<ToolkitTranslations>()), links_(links), echo_(Make_Echo_Client()),
       programs_(Make_Program_Runner()), clock_(std::make_unique<SteadyClock>()),
       own_http_(Make_Http_Client()), http_(own_http_.get()),
+      modbus_factory_([] { return Make_Modbus_Client(); }),
+      converter_search_([this](QWidget* parent) { return ordinor::Find_Converters(parent, state_); }),
       version_check_(std::make_unique<BackgroundVersionCheck>()) {
     ui->setupUi(this);
     FormCreate(folders);
@@ -160,8 +172,33 @@ void TFOrdinoreFirmWare::Arrange_Controls() {
     ui->LL_Update->setOpenExternalLinks(false);
     connect(ui->LL_Update, &QLabel::linkActivated, this, &TFOrdinoreFirmWare::LL_UpdateLinkClick);
 
+    Add_Converter_Entries();
     for (QPushButton* button : findChildren<QPushButton*>())
         connect(button, &QPushButton::clicked, this, [this, button] { Btn_Click(button); });
+}
+
+void TFOrdinoreFirmWare::Add_Converter_Entries() {
+    const int top = ui->Shape1->y() + Entry_Top_Below_Separator;
+    const QRect find_place(ui->Btn_DMX_Default->x(), top, ui->Btn_DMX_Default->width(), Entry_Height);
+    const QRect monitor_place(ui->Btn_Open->x(), top, ui->Btn_Open->width(), Entry_Height);
+    btn_find_converters_ = new QPushButton(this);
+    btn_find_converters_->setObjectName("Btn_Find_Converters");
+    btn_find_converters_->setGeometry(find_place);
+    btn_monitor_ = new QPushButton(this);
+    btn_monitor_->setObjectName("Btn_Monitor");
+    btn_monitor_->setGeometry(monitor_place);
+    for (QPushButton* button : {btn_find_converters_, btn_monitor_}) {
+        button->setAutoDefault(false);
+        button->setFocusPolicy(Qt::StrongFocus);
+    }
+    setTabOrder(ui->Btn_CreateBin, btn_find_converters_);
+    setTabOrder(btn_find_converters_, btn_monitor_);
+    const auto shortcut = [this](const QKeySequence& keys, QPushButton* button) {
+        auto* key = new QShortcut(keys, this);
+        connect(key, &QShortcut::activated, button, &QPushButton::click);
+    };
+    shortcut(QKeySequence(Qt::CTRL | Qt::Key_F), btn_find_converters_);
+    shortcut(QKeySequence(Qt::CTRL | Qt::Key_M), btn_monitor_);
 }
 
 // In start-up order; each dialog applies the language already loaded. Their creation has no effect
@@ -176,6 +213,9 @@ void TFOrdinoreFirmWare::Create_Dialogs() {
         state_, *http_, links_, [this](const std::string& language) { Apply_Language(language); }, this);
     dmx_def_val_ = new TFDMXDefVal(state_, this);
     boot_ = new TFBoot(state_, *echo_, *programs_, *clock_, this);
+    boot_->Set_Monitor_Opener([this](QWidget* parent, const std::optional<std::string>& address) {
+        Open_Device_Monitor(parent, address);
+    });
     par_gen2_ = new TFParGen2(state_, this);
 }
 
@@ -257,6 +297,14 @@ void TFOrdinoreFirmWare::Set_Lang() {
           StepButton{ui->Btn_CreateBin, Str_Update, Str_Hint_Update}}) {
         Set_Caption_And_Hint(step.Button, strings, step.Caption, step.Hint);
     }
+    // The hints tell the shortcuts, in the desktop's own way of writing keys.
+    const auto with_keys = [&](QPushButton* button, int caption, int hint, QKeyCombination keys) {
+        button->setText(Text(strings, caption));
+        button->setToolTip(Text(strings, hint) + " (" + QKeySequence(keys).toString(QKeySequence::NativeText) +
+                           ")");
+    };
+    with_keys(btn_find_converters_, Str_Find_Converters, Str_Hint_Find_Converters, Qt::CTRL | Qt::Key_F);
+    with_keys(btn_monitor_, Str_Device_Monitor, Str_Hint_Device_Monitor, Qt::CTRL | Qt::Key_M);
 }
 
 void TFOrdinoreFirmWare::Change_Language() {
@@ -297,6 +345,15 @@ void TFOrdinoreFirmWare::Btn_Click(QPushButton* button) {
         Show_Options();
         return;
     }
+    // Both work without a project: a converter can be found and watched before any is made.
+    if (button == btn_find_converters_) {
+        Find_Converters();
+        return;
+    }
+    if (button == btn_monitor_) {
+        Open_Device_Monitor(this);
+        return;
+    }
     // A project folder replaced by a link since it was opened would lead the editors elsewhere.
     if (!state_.Project.Is_Active() || !Is_Project_Folder(state_.Project.Project_Folder)) {
         Messages::Show_Error(this, Text(state_.Strings, Str_Project_Not_Valid));
@@ -315,7 +372,31 @@ void TFOrdinoreFirmWare::Btn_Click(QPushButton* button) {
         Update_Device();
 }
 
-void TFOrdinoreFirmWare::Update_Device() {
+void TFOrdinoreFirmWare::Open_Device_Monitor(QWidget* parent, const std::optional<std::string>& address,
+                                             std::optional<int> port) {
+    Show_Device_Monitor(parent, state_.Strings, Monitor_Target_For(state_, address, port), modbus_factory_);
+}
+
+void TFOrdinoreFirmWare::Find_Converters() {
+    const ConverterChoice choice = converter_search_(this);
+    switch (choice.Action) {
+    case ConverterAction::None:
+        return;
+    case ConverterAction::Monitor:
+        Open_Device_Monitor(this, choice.Address, choice.Port);
+        return;
+    case ConverterAction::Update:
+        // The update needs a project's image, as from its own button.
+        if (!state_.Project.Is_Active() || !Is_Project_Folder(state_.Project.Project_Folder)) {
+            Messages::Show_Error(this, Text(state_.Strings, Str_Project_Not_Valid));
+            return;
+        }
+        Update_Device(choice.Address);
+        return;
+    }
+}
+
+void TFOrdinoreFirmWare::Update_Device(const std::optional<std::string>& address) {
     const ActiveProject& project = state_.Project;
     try {
         const BankImage image = Compile_Bank(project.ParGen_File, project.DMX_Default_File);
@@ -327,6 +408,8 @@ void TFOrdinoreFirmWare::Update_Device() {
     }
     TFBoot* boot = Boot();
     boot->Form_Type = 1;
+    if (address)
+        boot->Preset_Address(*address);
     boot->exec();
 }
 

@@ -1,8 +1,11 @@
 #pragma once
 #include "core/app/SharedState.h"
+#include "gui/monitor/MonitorEntries.h"
 
 #include <QWidget>
 #include <memory>
+#include <optional>
+#include <string>
 
 class QPushButton;
 class QTimer;
@@ -50,11 +53,21 @@ public:
     // The client the version checks use from now on (tests hand in a fake).
     void Set_Http_Client(HttpClient& http);
 
+    // How the device monitor reaches the converter, and the converter search (tests hand in fakes).
+    void Set_Modbus_Factory(ModbusFactory factory) { modbus_factory_ = std::move(factory); }
+    void Set_Converter_Search(ConverterSearch search) { converter_search_ = std::move(search); }
+
     void Btn_Click(QPushButton* button);
     void Create_New_Project();
     void Open_Project();
     // Compiles the active project's image into bin/bank.bin and opens the device update.
-    void Update_Device();
+    // With `address`, the update dialog opens on that address instead of the remembered one.
+    void Update_Device(const std::optional<std::string>& address = {});
+    // The monitor on the active project's converter, or on the given address and port.
+    void Open_Device_Monitor(QWidget* parent, const std::optional<std::string>& address = {},
+                             std::optional<int> port = {});
+    // Searches, and takes the converter chosen into the monitor or into the update.
+    void Find_Converters();
     void Set_Lang();
     // Re-applies the texts of this window and of every dialog that takes its texts from the table.
     void Change_Language();
@@ -83,6 +96,8 @@ private:
     // All dialogs in start-up order, once; later calls do nothing.
     void Create_Dialogs();
     void Arrange_Controls();
+    // Below the workflow, where no step stands: the search and the monitor, with their shortcuts.
+    void Add_Converter_Entries();
     void Place_Update_Notice();
     void Show_Active_Configuration();
 
@@ -103,6 +118,10 @@ private:
     TFDMXDefVal* dmx_def_val_ = nullptr;
     TFBoot* boot_ = nullptr;
     TFParGen2* par_gen2_ = nullptr;
+    QPushButton* btn_find_converters_ = nullptr;
+    QPushButton* btn_monitor_ = nullptr;
+    ModbusFactory modbus_factory_;
+    ConverterSearch converter_search_;
     // After the client it uses, so that it is gone (and its thread ended) before the client.
     std::unique_ptr<BackgroundVersionCheck> version_check_;
 };

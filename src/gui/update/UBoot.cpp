@@ -42,6 +42,8 @@ enum : int {
     Str_Utility_Not_Started = 838,
     Str_No_Echo_Socket = 839,
     Str_Echo_Not_Sent = 840,
+    Str_Check_Converter = 841,
+    Str_Hint_Check_Converter = 842,
     Str_Checking = 860,
     Str_Checking_Seconds = 861,
     Str_Seconds = 862,
@@ -82,6 +84,7 @@ TFBoot::TFBoot(SharedState& state, EchoClient& echo, ProgramRunner& programs, Cl
     connect(ui->CB_Update_Options, &QComboBox::currentIndexChanged, this, &TFBoot::Refresh_Update_Files);
     connect(ui->Btn_Update, &QPushButton::clicked, this, &TFBoot::Btn_UpdateClick);
     connect(ui->Btn_Cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(ui->Btn_Check_Converter, &QPushButton::clicked, this, &TFBoot::Btn_Check_ConverterClick);
 }
 
 TFBoot::~TFBoot() = default;
@@ -111,6 +114,7 @@ void TFBoot::Set_Lang() {
     ui->CB_Update_Option_Read_Back->setToolTip(Text(strings, Str_Hint_Read_Back));
     ui->Btn_Cancel->setToolTip(Text(strings, Str_Hint_Cancel));
     ui->Btn_Update->setToolTip(Text(strings, Str_Hint_Update));
+    Set_Caption_And_Hint(ui->Btn_Check_Converter, strings, Str_Check_Converter, Str_Hint_Check_Converter);
 }
 
 void TFBoot::showEvent(QShowEvent* event) {
@@ -124,7 +128,8 @@ void TFBoot::FormShow() {
     ui->L_SW_Code->setText(ProductIdentity::Software_Code);
     setFixedSize(449, ui->P_Title->height() + ui->P_IP_Address->height() + ui->P_Options->height() +
                           ui->P_Button->height());
-    const std::string& remembered = state_.Settings.IP_Address;
+    const std::string remembered = preset_address_.value_or(state_.Settings.IP_Address);
+    preset_address_.reset();
     if (const SplitAddress split = Split_IP_Address(remembered); !remembered.empty() && split.Accepted) {
         for (std::size_t i = 0; i < boxes_.size(); ++i)
             boxes_[i]->setText(To_QString(split.Parts[i]));
@@ -132,6 +137,7 @@ void TFBoot::FormShow() {
     ui->CB_Update_Options->setCurrentIndex(Remembered_Option);
     ui->CB_Update_Option_Read_Back->setChecked(Remembered_Read_Back);
     ui->L_Ping_Status->clear();
+    ui->Btn_Check_Converter->hide();
     Refresh_Update_Files();
     if (ui->E_IP1->isEnabled())
         ui->E_IP1->setFocus(Qt::OtherFocusReason);
@@ -224,6 +230,7 @@ bool TFBoot::Send_Ping() {
 void TFBoot::Btn_UpdateClick() {
     const StringTable& strings = state_.Strings;
     const std::string address = Joined_Address(Address_Boxes());
+    ui->Btn_Check_Converter->hide();
     auto busy = std::make_unique<BusyState>(ui->Btn_Update);
     if (!Send_Ping()) {
         busy.reset();
@@ -260,6 +267,11 @@ void TFBoot::Btn_UpdateClick() {
         programs_->Start_Program(launch.Program, launch.Parameters, 0, &BusyState::Keep_Alive, reason);
     busy.reset();
     Refresh_Update_Files();
+    if (end == ProgramEnd::Ended) {
+        updated_address_ = address;
+        configuration_written_ = Remembered_Option != Firmware_Only;
+        ui->Btn_Check_Converter->setVisible(static_cast<bool>(open_monitor_));
+    }
     if (end == ProgramEnd::Not_Started) {
         QString started = Path_Text(launch.Utility);
         if (launch.Program != launch.Utility)
@@ -276,6 +288,17 @@ QString TFBoot::Utility_Missing_Text(const StringTable& strings, const UtilityLa
     for (const std::filesystem::path& file : launch.Looked_For)
         files << Path_Text(file);
     return Text(strings, Str_Utility_Not_Found) + files.join(", ");
+}
+
+// A new configuration brings the converter up on the project's address; after firmware alone it keeps
+// the one it was updated on.
+void TFBoot::Btn_Check_ConverterClick() {
+    if (!open_monitor_)
+        return;
+    std::optional<std::string> address;
+    if (!configuration_written_)
+        address = updated_address_;
+    open_monitor_(this, address);
 }
 
 void TFBoot::Compile_XML_Parameter() {

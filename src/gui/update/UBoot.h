@@ -3,6 +3,7 @@
 
 #include <QDialog>
 #include <array>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -41,12 +42,19 @@ public:
 
     // The echo client, program runner and clock to use from now on (tests hand in fakes).
     void Set_Services(EchoClient& echo, ProgramRunner& programs, Clock& clock);
+    // Opens the device monitor over `parent`: on the project's address, or on `address` when given.
+    using Monitor_Opener = std::function<void(QWidget* parent, const std::optional<std::string>& address)>;
+    void Set_Monitor_Opener(Monitor_Opener opener) { open_monitor_ = std::move(opener); }
+    // The next showing offers this address instead of the remembered one.
+    void Preset_Address(const std::string& address) { preset_address_ = address; }
 
     void FormShow();
     void Set_Lang();
     bool Send_Ping();
     void Btn_UpdateClick();
     void Compile_XML_Parameter();
+    // Once the update utility has ended: the monitor on the converter just updated.
+    void Btn_Check_ConverterClick();
     // Says which file the chosen update lacks, and allows Execute only when nothing is missing.
     void Refresh_Update_Files();
 
@@ -71,6 +79,11 @@ private:
     std::array<QLineEdit*, 4> boxes_{};
     // Why the last check could not be made, when it could not.
     std::optional<EchoError> echo_failure_;
+    Monitor_Opener open_monitor_;
+    std::optional<std::string> preset_address_;
+    // Where the last update that ran to its end went, and whether it wrote the configuration.
+    std::string updated_address_;
+    bool configuration_written_ = false;
 };
 
 } // namespace ordinor
