@@ -8,9 +8,6 @@
 namespace ordinor {
 
 namespace {
-// Modbus_Failure_Text's entries that a detail follows.
-constexpr int Unknown_Exception_Text = 1240;
-constexpr int Connection_Failure_Text = 1243;
 // How long closing the window waits for the worker before leaving it to end by itself.
 constexpr int Stop_Wait_Ms = 100;
 
@@ -19,15 +16,6 @@ int Ms_Since(std::chrono::steady_clock::time_point start) {
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count());
 }
 } // namespace
-
-MonitorFailure Failure_Of(const ModbusError& error) {
-    MonitorFailure failure{Modbus_Failure_Text(error), {}};
-    if (failure.Text == Unknown_Exception_Text)
-        failure.Detail = QString::number(error.Exception_Code());
-    else if (failure.Text == Connection_Failure_Text)
-        failure.Detail = QString::fromStdString(error.what());
-    return failure;
-}
 
 MonitorWorker::MonitorWorker(ModbusFactory factory, std::shared_ptr<std::atomic<int>> undelivered)
     : factory_(std::move(factory)), undelivered_(std::move(undelivered)), timer_(new QTimer(this)) {
@@ -70,8 +58,7 @@ void MonitorWorker::Report(const ModbusError& error) {
     // A broken connection is opened anew at the next attempt; after an exception it still stands.
     if (error.Kind() != ModbusFailure::Exception && error.Kind() != ModbusFailure::Bad_Request && client_)
         client_->Close();
-    const MonitorFailure failure = Failure_Of(error);
-    emit Failed(failure.Text, failure.Detail);
+    emit Failed(error);
 }
 
 // False when asked to stop half-way.

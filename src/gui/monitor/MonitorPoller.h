@@ -32,13 +32,6 @@ struct MonitorConnection {
 // Channels first..last (1-based, inclusive).
 using ChannelRun = std::pair<int, int>;
 
-// What went wrong, as the window says it: a StringTable entry and what follows it.
-struct MonitorFailure {
-    int Text = 0;
-    QString Detail;
-};
-MonitorFailure Failure_Of(const ModbusError& error);
-
 // Lives in the worker thread. Everything but Request_Stop runs there, called through the poller.
 class MonitorWorker final : public QObject {
     Q_OBJECT
@@ -61,7 +54,7 @@ public:
 signals:
     // Channel values (index 0 = channel 1) and the longest round trip of the requests that read them.
     void Values_Read(const QByteArray& values, int round_trip_ms);
-    void Failed(int text, const QString& detail);
+    void Failed(const ordinor::ModbusError& error);
     // Requests sent, function 6 and function 16.
     void Written(int single_writes, int multiple_writes);
 
@@ -97,7 +90,7 @@ public:
 
 signals:
     void Values_Read(const QByteArray& values, int round_trip_ms);
-    void Failed(int text, const QString& detail);
+    void Failed(const ordinor::ModbusError& error);
     void Written(int single_writes, int multiple_writes);
 
 private:
@@ -110,3 +103,5 @@ private:
 };
 
 } // namespace ordinor
+
+Q_DECLARE_METATYPE(ordinor::ModbusError)

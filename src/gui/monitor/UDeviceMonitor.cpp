@@ -1,6 +1,6 @@
 #include "UDeviceMonitor.h"
 
-#include "core/app/ProductIdentity.h"
+#include "core/modbus/ModbusMessages.h"
 #include "core/update/IpAddress.h"
 #include "gui/common/Colours.h"
 #include "gui/common/Look.h"
@@ -55,6 +55,13 @@ enum : int {
 constexpr int Client_Width = 520;
 constexpr int Client_Height = 600;
 
+bool Same_Connection(const MonitorConnection& a, const MonitorConnection& b) {
+    return a.Address == b.Address && a.Port == b.Port && a.Map.Channel_Count == b.Map.Channel_Count &&
+           a.Map.One_Channel_Per_Register == b.Map.One_Channel_Per_Register &&
+           a.Map.High_Byte_First == b.Map.High_Byte_First && a.Map.Start_Register == b.Map.Start_Register &&
+           a.Map.Kind == b.Map.Kind;
+}
+
 QString Runs_Text(const std::vector<ChannelRun>& runs) {
     QStringList parts;
     for (const ChannelRun& run : runs)
@@ -89,7 +96,10 @@ TFDeviceMonitor::TFDeviceMonitor(const StringTable& strings, const MonitorTarget
             &TFDeviceMonitor::Refresh_Set_Controls);
 }
 
-TFDeviceMonitor::~TFDeviceMonitor() = default;
+// The reads end before the controls go: hiding the window still sends their last signals.
+TFDeviceMonitor::~TFDeviceMonitor() {
+    poller_.reset();
+}
 
 void TFDeviceMonitor::Arrange_Controls() {
     setFont(Window_Font());
@@ -235,10 +245,15 @@ bool TFDeviceMonitor::Apply_Connection() {
     std::string dotted;
     for (const std::string& part : split.Parts)
         dotted += (dotted.empty() ? "" : ".") + std::to_string(std::stoi(part));
+    const MonitorConnection connection{dotted, ui->SE_Port->value(), Map()};
+    // Leaving the address field unchanged is no new connection.
+    if (applied_ && Same_Connection(*applied_, connection))
+        return true;
+    applied_ = connection;
     connected_ = false;
     model_->Set_Values({});
     ui->L_Round_Trip->clear();
-    poller_->Set_Connection({dotted, ui->SE_Port->value(), Map()});
+    poller_->Set_Connection(connection);
     Refresh_Set_Controls();
     return true;
 }
@@ -308,11 +323,11 @@ void TFDeviceMonitor::Values_Read(const QByteArray& values, int round_trip_ms) {
     }
 }
 
-void TFDeviceMonitor::Failed(int text, const QString& detail) {
+void TFDeviceMonitor::Failed(const ModbusError& error) {
     connected_ = false;
     ui->L_Round_Trip->clear();
     const QString where = ui->E_Address->text().trimmed() + ":" + QString::number(ui->SE_Port->value());
-    Show_Status(where + " \u2013 " + Text(strings_, text) + detail);
+    Show_Status(where + " \u2013 " + To_QString(Modbus_Failure_Message(strings_, error)));
 }
 
 void TFDeviceMonitor::Written(int, int) {

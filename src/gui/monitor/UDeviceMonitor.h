@@ -4,6 +4,7 @@
 
 #include <QDialog>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace Ui {
@@ -47,7 +48,7 @@ private:
     void Refresh_Byte_Order();
     void Refresh_Set_Controls();
     void Values_Read(const QByteArray& values, int round_trip_ms);
-    void Failed(int text, const QString& detail);
+    void Failed(const ModbusError& error);
     void Written(int single_writes, int multiple_writes);
     void Show_Status(const QString& text);
     std::vector<ChannelRun> Selected_Runs() const;
@@ -60,6 +61,7 @@ private:
     std::unique_ptr<MonitorPoller> poller_;
     bool started_ = false;
     bool connected_ = false;
+    std::optional<MonitorConnection> applied_;
 };
 
 } // namespace ordinor
