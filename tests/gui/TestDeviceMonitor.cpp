@@ -72,6 +72,93 @@ struct Monitor {
     }
 };
 
+// Every echo request answered at once.
+class AnsweringEcho final : public EchoClient {
+public:
+    std::size_t Echo(const std::string&, std::string_view, int, const std::function<void()>&) override { return 20; }
+};
+
+class StillClock final : public Clock {
+public:
+    std::int64_t Tick_Ms() override { return now; }
+    void Sleep_Ms(int milliseconds) override { now += milliseconds; }
+    std::int64_t now = 0;
+};
+
+// The update utility, ending as told.
+class EndingRunner final : public ProgramRunner {
+public:
+    ProgramEnd Start_Program(const std::filesystem::path&, const std::string&, int, const std::function<void()>&,
+                             std::string&, int) override {
+        return end;
+    }
+    std::optional<std::filesystem::path> Windows_Program_Host() const override { return std::nullopt; }
+    ProgramEnd end = ProgramEnd::Ended;
+};
+
+// The program with a project "Hall" whose converter is an input at 127.0.0.5:1502 with 48 channels,
+// one per register, and a fake converter behind every Modbus client.
+struct Program {
+    test::TempFolder Folder;
+    test::RecordingLinkOpener Links;
+    std::shared_ptr<FakeModbusDevice> Device = std::make_shared<FakeModbusDevice>();
+    std::unique_ptr<TFOrdinoreFirmWare> Window;
+    AnsweringEcho Echo;
+    StillClock Clock;
+    EndingRunner Runner;
+
+    Program() {
+        Window = std::make_unique<TFOrdinoreFirmWare>(AppFolders::From_Folder(Folder.Path()), Links);
+        Window->Set_Modbus_Factory(test::Factory_For(Device));
+        Window->Boot()->Set_Services(Echo, Runner, Clock);
+    }
+    SharedState& State() const { return Window->State(); }
+    void Make_Project() {
+        Create_Project(State().Folders, "Hall");
+        State().Project.Activate(State().Folders, "Hall");
+        Folder.Write("PROJECTS/Hall/ParGen.xml",
+                     "<Par_Gen><DMX_DMX>0</DMX_DMX><DMX_Num_Channels>48</DMX_Num_Channels>"
+                     "<Modbus_TCP_Slave_IP1>127</Modbus_TCP_Slave_IP1><Modbus_TCP_Slave_IP2>0</Modbus_TCP_Slave_IP2>"
+                     "<Modbus_TCP_Slave_IP3>0</Modbus_TCP_Slave_IP3><Modbus_TCP_Slave_IP4>5</Modbus_TCP_Slave_IP4>"
+                     "<Modbus_TCP_Slave_Port>1502</Modbus_TCP_Slave_Port>"
+                     "<Modbus_TCP_Slave_DMX_Map>1</Modbus_TCP_Slave_DMX_Map></Par_Gen>");
+        // The maker's files, which a real program folder has beside the program.
+        Folder.Write(Update_Utility_File(Folder.Path()).filename(), "utility");
+        Folder.Write(std::filesystem::path("MASTER") / Firmware_Image_File(Folder.Path() / "MASTER").filename(),
+                     "image");
+    }
+    QPushButton* Button(QWidget* window, const char* name) const { return window->findChild<QPushButton*>(name); }
+
+    // What the monitor opened by `open` (a click, a key) showed, once it had read the converter; empty
+    // when no monitor opened.
+    struct Seen {
+        bool Opened = false;
+        QString Address, Port, Project, Reason;
+        std::string Connected_To;
+    };
+    Seen Monitor_Opened_By(QWidget* over, const std::function<void()>& open) {
+        Seen seen;
+        QTimer::singleShot(0, over, [&] {
+            auto* monitor = over->findChild<TFDeviceMonitor*>();
+            if (!monitor)
+                return;
+            seen.Opened = monitor->isVisible();
+            QTRY_VERIFY(!Device->Connected_To().empty());
+            seen.Connected_To = Device->Connected_To().back();
+            seen.Address = monitor->findChild<QLineEdit*>("E_Address")->text();
+            seen.Port = monitor->findChild<QSpinBox*>("SE_Port")->text();
+            seen.Project = monitor->findChild<QLabel*>("L_Project")->text();
+            const auto* reason = monitor->findChild<QLabel*>("L_Reason");
+            seen.Reason = reason->isVisibleTo(monitor) ? reason->text() : QString();
+            monitor->reject();
+        });
+        open();
+        // A monitor that did not open leaves the timer pending: let it pass.
+        QCoreApplication::processEvents();
+        return seen;
+    }
+};
+
 } // namespace
 
 class TestDeviceMonitor : public QObject {
@@ -283,6 +370,134 @@ private slots:
         address->setText(" 127.0.0.009 ");
         emit address->editingFinished();
         QTRY_VERIFY(monitor.Device->Connected_To().back() == "127.0.0.9:1502");
+    }
+
+    // From the main window by its button and its key, on the project's converter; without a project on
+    // the defaults, saying so.
+    void theMainWindowOpensTheMonitorOnTheProject() {
+        MessageRecorder messages;
+        Program program;
+        TFOrdinoreFirmWare& main = *program.Window;
+        main.show();
+        main.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&main));
+        auto* button = program.Button(&main, "Btn_Monitor");
+        QVERIFY(button && button->isVisible());
+        QVERIFY(button->toolTip().contains("Ctrl+M"));
+
+        Program::Seen seen = program.Monitor_Opened_By(&main, [&] { QTest::mouseClick(button, Qt::LeftButton); });
+        QVERIFY(seen.Opened);
+        QCOMPARE(seen.Address, QString("192.168.0.5"));
+        QVERIFY2(seen.Reason.contains("None Configuration Opened"), qPrintable(seen.Reason));
+
+        program.Make_Project();
+        main.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&main));
+        seen = program.Monitor_Opened_By(&main, [&] { QTest::keyClick(&main, Qt::Key_M, Qt::ControlModifier); });
+        QVERIFY(seen.Opened);
+        QCOMPARE(seen.Address, QString("127.0.0.5"));
+        QCOMPARE(seen.Port, QString("1502"));
+        QCOMPARE(seen.Connected_To, std::string("127.0.0.5:1502"));
+        QCOMPARE(seen.Project, QString("DMX: IN  \u00b7  Channel Number: 48  \u00b7  Map one DMX Channel in one Register"));
+        QCOMPARE(seen.Reason, QString());
+        QVERIFY(messages.Shown().empty());
+    }
+
+    // A converter the search found goes into the monitor on its address and port, with the project's
+    // channels, or into the update with its address in the boxes.
+    void aFoundConverterGoesIntoTheMonitorOrTheUpdate() {
+        MessageRecorder messages;
+        Program program;
+        program.Make_Project();
+        TFOrdinoreFirmWare& main = *program.Window;
+        main.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&main));
+        ConverterChoice choice;
+        int searches = 0;
+        main.Set_Converter_Search([&](QWidget*) {
+            ++searches;
+            return choice;
+        });
+        auto* find = program.Button(&main, "Btn_Find_Converters");
+        QVERIFY(find && find->isVisible());
+
+        choice = {ConverterAction::Monitor, "127.0.0.9", 1602};
+        Program::Seen seen = program.Monitor_Opened_By(&main, [&] { QTest::mouseClick(find, Qt::LeftButton); });
+        QCOMPARE(searches, 1);
+        QVERIFY(seen.Opened);
+        QCOMPARE(seen.Connected_To, std::string("127.0.0.9:1602"));
+        QVERIFY2(seen.Project.contains("Channel Number: 48"), qPrintable(seen.Project));
+
+        choice = {ConverterAction::Update, "127.0.0.8", 502};
+        TFBoot* boot = main.Boot();
+        QStringList boxes;
+        QTimer::singleShot(0, boot, [&] {
+            for (int i = 1; i <= 4; ++i)
+                boxes << boot->findChild<QLineEdit*>(QString("E_IP%1").arg(i))->text();
+            boot->reject();
+        });
+        QTest::mouseClick(find, Qt::LeftButton);
+        QCOMPARE(boxes, QStringList({"127", "0", "0", "8"}));
+        // Only that once: the update from its own button offers the remembered address again.
+        main.State().Settings.IP_Address = "127.0.0.4";
+        boxes.clear();
+        QTimer::singleShot(0, boot, [&] {
+            boxes << boot->findChild<QLineEdit*>("E_IP4")->text();
+            boot->reject();
+        });
+        QTest::mouseClick(program.Button(&main, "Btn_CreateBin"), Qt::LeftButton);
+        QCOMPARE(boxes, QStringList({"4"}));
+
+        choice = {};
+        seen = program.Monitor_Opened_By(&main, [&] { QTest::mouseClick(find, Qt::LeftButton); });
+        QVERIFY(!seen.Opened);
+        QVERIFY(messages.Shown().empty());
+    }
+
+    // Once the update utility has ended, the update dialog offers the monitor: on the project's address
+    // after a new configuration, on the address updated after firmware alone.
+    void theUpdateOffersTheMonitorOnceTheUtilityHasEnded() {
+        struct Case {
+            int Option;
+            ProgramEnd End;
+            bool Offered;
+            std::string Connected_To;
+        };
+        const Case cases[] = {
+            {Configuration_Only, ProgramEnd::Ended, true, "127.0.0.5:1502"},
+            {Firmware_And_Configuration, ProgramEnd::Ended, true, "127.0.0.5:1502"},
+            {Firmware_Only, ProgramEnd::Ended, true, "127.0.0.4:1502"},
+            {Configuration_Only, ProgramEnd::Still_Running, false, ""},
+            {Configuration_Only, ProgramEnd::Not_Started, false, ""},
+        };
+        for (const Case& c : cases) {
+            MessageRecorder messages;
+            Program program;
+            program.Make_Project();
+            program.Runner.end = c.End;
+            TFBoot* boot = program.Window->Boot();
+            boot->show();
+            QVERIFY(QTest::qWaitForWindowExposed(boot));
+            auto* check = program.Button(boot, "Btn_Check_Converter");
+            QVERIFY(!check->isVisible());
+            for (int i = 1; i <= 4; ++i)
+                boot->findChild<QLineEdit*>(QString("E_IP%1").arg(i))->setText(i == 1 ? "127" : i == 4 ? "4" : "0");
+            boot->findChild<QComboBox*>("CB_Update_Options")->setCurrentIndex(c.Option);
+            QTest::mouseClick(program.Button(boot, "Btn_Update"), Qt::LeftButton);
+            QCOMPARE(check->isVisible(), c.Offered);
+            if (!c.Offered)
+                continue;
+            QCOMPARE(check->text(), QString("Check the Converter"));
+            const Program::Seen seen =
+                program.Monitor_Opened_By(boot, [&] { QTest::mouseClick(check, Qt::LeftButton); });
+            QVERIFY(seen.Opened);
+            QCOMPARE(seen.Connected_To, c.Connected_To);
+            boot->reject();
+            // The next showing starts without it.
+            boot->show();
+            QVERIFY(!check->isVisible());
+            boot->reject();
+        }
     }
 };
 
