@@ -26,10 +26,12 @@ const std::map<QString, QSize> Defined_Sizes = {
     {"update device", {449, 230}},
     {"options, language", {509, 373}},
     {"about", {435, 162}},
+    {"device monitor", {520, 600}},
 };
 
-// The buttons that end each dialog.
-const char* const Closing_Buttons[] = {"Btn_OK", "Btn_Cancel", "Btn_Update", "LbButton1"};
+// The buttons that end each dialog (the main window's Btn_Close is a picture button among others at its
+// top, which scrolls like the rest of it).
+const char* const Closing_Buttons[] = {"Btn_OK", "Btn_Cancel", "Btn_Update", "LbButton1", "Btn_Close"};
 
 // What of `widget` its parents leave in view, in the window's coordinates; scroll areas cut too.
 QRect Shown_Part(const QWidget* widget) {
@@ -101,7 +103,7 @@ private slots:
             }
             for (const char* button_name : Closing_Buttons) {
                 const auto* button = window->findChild<QWidget*>(button_name);
-                if (!button || button->window() != window || !button->isVisible())
+                if (!button || button->window() != window || !button->isVisible() || !qobject_cast<QDialog*>(window))
                     continue;
                 const QRect whole(button->mapTo(window, QPoint(0, 0)), button->size());
                 if (Shown_Part(button) != whole)
@@ -120,7 +122,7 @@ private slots:
         });
         if (QTest::currentTestFailed())
             return;
-        QCOMPARE(looked_at, 15);
+        QCOMPARE(looked_at, 16);
         QVERIFY2(faults.isEmpty(), qPrintable("\n" + faults.join('\n')));
         const QStringList messages = program.Messages_Shown();
         QVERIFY2(messages.isEmpty(), qPrintable(messages.join('\n')));

@@ -8,7 +8,10 @@
 #include "gui/app/UOrdinoreFirmWare.h"
 #include "gui/common/Messages.h"
 #include "gui/editors/UDMXDefVal.h"
+#include "gui/FakeModbus.h"
 #include "gui/editors/UParGen2.h"
+#include "gui/monitor/ChannelModel.h"
+#include "gui/monitor/UDeviceMonitor.h"
 #include "gui/options/USoftOptions.h"
 #include "gui/project/UNew_Project.h"
 #include "gui/project/UOpenConf.h"
@@ -59,6 +62,8 @@ struct TourProgram {
     RecordingLinkOpener Links;
     TourHttp Http;
     MessageRecorder Messages;
+    // The converter the monitor shows: a fake, so the tour never leaves the machine.
+    std::shared_ptr<FakeModbusDevice> Modbus = std::make_shared<FakeModbusDevice>();
     std::unique_ptr<TFOrdinoreFirmWare> Window;
 
     explicit TourProgram(const QString& language) {
@@ -69,6 +74,10 @@ struct TourProgram {
                                         "</language></lastlang></Conf_Settings>");
         Window = std::make_unique<TFOrdinoreFirmWare>(AppFolders::From_Folder(Folder.Path()), Links);
         Window->Set_Http_Client(Http);
+        Window->Set_Modbus_Factory(Factory_For(Modbus));
+        // Levels across the range, so the bars show it.
+        for (int address = 0; address < 256; ++address)
+            Modbus->Set_Holding(address, static_cast<std::uint16_t>((address * 2 % 256) << 8 | (address * 2 + 1) % 256));
     }
 
     QPushButton* Button(QWidget* window, const char* name) const {
@@ -128,6 +137,20 @@ struct TourProgram {
             While_Open("Btn_DMX_Default", dmx, [&] { look(dmx, "DMX default value", "dmx-default-value"); }));
         TFBoot* update = main.Boot();
         QVERIFY(While_Open("Btn_CreateBin", update, [&] { look(update, "update device", "update-device"); }));
+
+        // Made when opened: found while it shows, once it has read the converter.
+        bool monitor_shown = false;
+        QTimer::singleShot(0, &main, [&] {
+            auto* monitor = main.findChild<TFDeviceMonitor*>();
+            if (!monitor)
+                return;
+            monitor_shown = monitor->isVisible();
+            QTRY_VERIFY(monitor->Channels()->Is_Known(monitor->Channels()->Channel_Count()));
+            look(monitor, "device monitor", "device-monitor");
+            monitor->reject();
+        });
+        QTest::mouseClick(Button(Window.get(), "Btn_Monitor"), Qt::LeftButton);
+        QVERIFY(monitor_shown);
 
         TFSoftOptions* options = main.Soft_Options();
         QVERIFY(While_Open("Btn_Opz", options, [&] {

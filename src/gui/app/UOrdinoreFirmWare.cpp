@@ -29,6 +29,7 @@
 #include <QKeySequence>
 #include <QShortcut>
 #include <QTimer>
+#include <algorithm>
 
 namespace ordinor {
 
@@ -177,16 +178,24 @@ void TFOrdinoreFirmWare::Arrange_Controls() {
         connect(button, &QPushButton::clicked, this, [this, button] { Btn_Click(button); });
 }
 
-void TFOrdinoreFirmWare::Add_Converter_Entries() {
+// As wide as the step buttons, or as their texts need in a longer language; side by side from the
+// steps' column.
+void TFOrdinoreFirmWare::Place_Converter_Entries() {
     const int top = ui->Shape1->y() + Entry_Top_Below_Separator;
-    const QRect find_place(ui->Btn_DMX_Default->x(), top, ui->Btn_DMX_Default->width(), Entry_Height);
-    const QRect monitor_place(ui->Btn_Open->x(), top, ui->Btn_Open->width(), Entry_Height);
+    const int gap = ui->Btn_Open->x() - (ui->Btn_New->x() + ui->Btn_New->width());
+    int left = ui->Btn_New->x();
+    for (QPushButton* button : {btn_find_converters_, btn_monitor_}) {
+        const int width = std::max(ui->Btn_New->width(), button->sizeHint().width());
+        button->setGeometry(left, top, width, Entry_Height);
+        left += width + gap;
+    }
+}
+
+void TFOrdinoreFirmWare::Add_Converter_Entries() {
     btn_find_converters_ = new QPushButton(this);
     btn_find_converters_->setObjectName("Btn_Find_Converters");
-    btn_find_converters_->setGeometry(find_place);
     btn_monitor_ = new QPushButton(this);
     btn_monitor_->setObjectName("Btn_Monitor");
-    btn_monitor_->setGeometry(monitor_place);
     for (QPushButton* button : {btn_find_converters_, btn_monitor_}) {
         button->setAutoDefault(false);
         button->setFocusPolicy(Qt::StrongFocus);
@@ -305,6 +314,7 @@ void TFOrdinoreFirmWare::Set_Lang() {
     };
     with_keys(btn_find_converters_, Str_Find_Converters, Str_Hint_Find_Converters, Qt::CTRL | Qt::Key_F);
     with_keys(btn_monitor_, Str_Device_Monitor, Str_Hint_Device_Monitor, Qt::CTRL | Qt::Key_M);
+    Place_Converter_Entries();
 }
 
 void TFOrdinoreFirmWare::Change_Language() {

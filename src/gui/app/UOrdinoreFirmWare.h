@@ -98,6 +98,7 @@ private:
     void Arrange_Controls();
     // Below the workflow, where no step stands: the search and the monitor, with their shortcuts.
     void Add_Converter_Entries();
+    void Place_Converter_Entries();
     void Place_Update_Notice();
     void Show_Active_Configuration();
 
