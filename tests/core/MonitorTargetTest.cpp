@@ -27,7 +27,8 @@ struct TargetCase {
 };
 
 const TargetCase Target_Cases[] = {
-    {"missing file: defaults, and says so", std::nullopt, "192.168.0.5", 502, true, 512, false, -1},
+    // A new project: what the editor shows, without a remark.
+    {"missing file", std::nullopt, "192.168.0.5", 502, true, 512, false, 0},
     {"project's values",
      With("<DMX_DMX>0</DMX_DMX><DMX_Num_Channels>24</DMX_Num_Channels><Modbus_TCP_Slave_IP1>10</Modbus_TCP_Slave_IP1>"
           "<Modbus_TCP_Slave_IP2>1</Modbus_TCP_Slave_IP2><Modbus_TCP_Slave_IP3>2</Modbus_TCP_Slave_IP3>"

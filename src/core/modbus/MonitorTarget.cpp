@@ -32,13 +32,9 @@ void Note_Invalid(MonitorTarget& target, int message) {
 MonitorTarget Monitor_Target_From_File(const std::filesystem::path& pargen_file) {
     MonitorTarget target;
     std::error_code ignored;
-    if (!std::filesystem::exists(pargen_file, ignored)) {
-        // A new project whose settings were never saved: the converter has not had them either.
-        target.Reason_Text = Monitor_Defaults_Assumed_Text;
-        const std::u8string path = pargen_file.u8string();
-        target.Reason_Detail.assign(path.begin(), path.end());
+    // A new project's settings before their first save: the editor shows these defaults too, unremarked.
+    if (!std::filesystem::exists(pargen_file, ignored))
         return target;
-    }
     ParGenSettings settings;
     try {
         settings = Read_ParGen_Settings(pargen_file);

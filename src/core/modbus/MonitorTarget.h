@@ -20,7 +20,7 @@ struct MonitorTarget {
 
     // StringTable entry saying that (some of) the defaults stand in for the project's values; 0 when the
     // project's own values are used. It is followed by Reason_Detail_Text's entry when that is not 0,
-    // else by Reason_Detail (a file's error, a path, as the system spells it).
+    // else by Reason_Detail (the file's error, naming it).
     int Reason_Text = 0;
     int Reason_Detail_Text = 0;
     std::string Reason_Detail;
@@ -32,8 +32,8 @@ inline constexpr int Monitor_Defaults_Assumed_Text = 1229;
 // Shown after Monitor_Defaults_Assumed_Text when no project is active ("None Configuration Opened ").
 inline constexpr int Monitor_No_Project_Text = 9;
 
-// From ParGen.xml: a missing file, a file that cannot be read and values that fail the editor's checks
-// give the defaults (for those values alone) and a reason. The direction follows the image compiler:
+// From ParGen.xml: a missing file gives the defaults, as the editor shows them; a file that cannot be
+// read and values that fail the editor's checks give the defaults (for those values alone) and a reason. The direction follows the image compiler:
 // anything but IN is OUT.
 MonitorTarget Monitor_Target_From_File(const std::filesystem::path& pargen_file);
 

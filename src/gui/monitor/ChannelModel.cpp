@@ -1,5 +1,7 @@
 #include "ChannelModel.h"
 
+#include "gui/common/Colours.h"
+
 #include <QApplication>
 #include <QPainter>
 #include <QStyle>
@@ -85,7 +87,10 @@ void LevelBarDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
     const QPalette& palette = option.palette;
     // On a selected row the highlight is the ground: the bar takes the selection's text colour.
     const QColor bar = selected ? palette.color(QPalette::HighlightedText) : palette.color(QPalette::Highlight);
-    const QColor outline = selected ? palette.color(QPalette::HighlightedText) : palette.color(QPalette::Mid);
+    // The frame shows the full scale: it must stand out from the cell, on a dark desktop as well.
+    const QColor outline = selected ? palette.color(QPalette::HighlightedText)
+                                    : Readable_On(palette.color(QPalette::Mid), palette.color(QPalette::Base),
+                                                  Picture_Contrast);
     painter->save();
     painter->setPen(outline);
     painter->setBrush(Qt::NoBrush);
