@@ -2,9 +2,9 @@
 // paused and with them running (against a client in memory, and against a Modbus TCP server on
 // loopback through the real client), for 512 and 65535 channels. The reads run off the window thread,
 // so the frame time should stay as it is while they run; the refreshes a second show the reads' pace.
+#include "core/lang/StringTable.h"
 #include "core/modbus/DmxRegisters.h"
 #include "core/modbus/MonitorTarget.h"
-#include "core/lang/StringTable.h"
 #include "gui/monitor/ChannelModel.h"
 #include "gui/monitor/UDeviceMonitor.h"
 #include "platform/Services.h"

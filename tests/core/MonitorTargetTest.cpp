@@ -1,5 +1,5 @@
-#include "core/app/ActiveProject.h"
 #include "core/modbus/MonitorTarget.h"
+#include "core/app/ActiveProject.h"
 #include "support/TempFolder.h"
 
 #include <cctype>
@@ -30,21 +30,27 @@ const TargetCase Target_Cases[] = {
     // A new project: what the editor shows, without a remark.
     {"missing file", std::nullopt, "192.168.0.5", 502, true, 512, false, 0},
     {"project's values",
-     With("<DMX_DMX>0</DMX_DMX><DMX_Num_Channels>24</DMX_Num_Channels><Modbus_TCP_Slave_IP1>10</Modbus_TCP_Slave_IP1>"
-          "<Modbus_TCP_Slave_IP2>1</Modbus_TCP_Slave_IP2><Modbus_TCP_Slave_IP3>2</Modbus_TCP_Slave_IP3>"
-          "<Modbus_TCP_Slave_IP4>007</Modbus_TCP_Slave_IP4><Modbus_TCP_Slave_Port>1502</Modbus_TCP_Slave_Port>"
-          "<Modbus_TCP_Slave_DMX_Map>1</Modbus_TCP_Slave_DMX_Map>"),
+     With(
+         "<DMX_DMX>0</DMX_DMX><DMX_Num_Channels>24</DMX_Num_Channels><Modbus_TCP_Slave_IP1>10</"
+         "Modbus_TCP_Slave_IP1>"
+         "<Modbus_TCP_Slave_IP2>1</Modbus_TCP_Slave_IP2><Modbus_TCP_Slave_IP3>2</Modbus_TCP_Slave_IP3>"
+         "<Modbus_TCP_Slave_IP4>007</Modbus_TCP_Slave_IP4><Modbus_TCP_Slave_Port>1502</Modbus_TCP_Slave_Port>"
+         "<Modbus_TCP_Slave_DMX_Map>1</Modbus_TCP_Slave_DMX_Map>"),
      "10.1.2.7", 1502, false, 24, true, 0},
     // Only "1" ticks the option, as for every reader of the file.
     {"map option other than 1 is off", With("<Modbus_TCP_Slave_DMX_Map>true</Modbus_TCP_Slave_DMX_Map>"),
      "192.168.0.5", 502, true, 512, false, 0},
-    {"direction out of range counts as OUT", With("<DMX_DMX>5</DMX_DMX>"), "192.168.0.5", 502, true, 512, false, 0},
-    {"channel count out of range", With("<DMX_Num_Channels>513</DMX_Num_Channels><Modbus_TCP_Slave_Port>600</Modbus_TCP_Slave_Port>"),
+    {"direction out of range counts as OUT", With("<DMX_DMX>5</DMX_DMX>"), "192.168.0.5", 502, true, 512,
+     false, 0},
+    {"channel count out of range",
+     With("<DMX_Num_Channels>513</DMX_Num_Channels><Modbus_TCP_Slave_Port>600</Modbus_TCP_Slave_Port>"),
      "192.168.0.5", 600, true, 512, false, 1011},
     // One bad octet makes the whole address the default: a mix would name some other device.
-    {"bad octet", With("<Modbus_TCP_Slave_IP1>10</Modbus_TCP_Slave_IP1><Modbus_TCP_Slave_IP3>300</Modbus_TCP_Slave_IP3>"),
+    {"bad octet",
+     With("<Modbus_TCP_Slave_IP1>10</Modbus_TCP_Slave_IP1><Modbus_TCP_Slave_IP3>300</Modbus_TCP_Slave_IP3>"),
      "192.168.0.5", 502, true, 512, false, 1033},
-    {"reserved port", With("<Modbus_TCP_Slave_Port>10000</Modbus_TCP_Slave_Port>"), "192.168.0.5", 502, true, 512, false, 1043},
+    {"reserved port", With("<Modbus_TCP_Slave_Port>10000</Modbus_TCP_Slave_Port>"), "192.168.0.5", 502, true,
+     512, false, 1043},
     {"damaged file", std::string("<Par_Gen><DMX_DMX>0</DMX_DMX>"), "192.168.0.5", 502, true, 512, false, -1},
 };
 

@@ -79,12 +79,10 @@ public:
         return connected_to_;
     }
 
-
 private:
     friend class FakeModbusClient;
     // Records the request and, unless it fails, runs `answer` on the registers.
-    template <typename Answer>
-    auto Serve(ModbusRequest request, Answer answer) {
+    template <typename Answer> auto Serve(ModbusRequest request, Answer answer) {
         std::unique_lock lock(mutex_);
         requests_.push_back(std::move(request));
         ++waiting_;

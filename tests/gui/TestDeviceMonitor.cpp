@@ -67,7 +67,8 @@ struct Monitor {
     void Select(int first, int last) const {
         auto* table = Child<QTableView>("TV_Channels");
         table->selectionModel()->select(
-            QItemSelection(Model()->index(first - 1, 0), Model()->index(last - 1, ChannelModel::Column_Count - 1)),
+            QItemSelection(Model()->index(first - 1, 0),
+                           Model()->index(last - 1, ChannelModel::Column_Count - 1)),
             QItemSelectionModel::Select | QItemSelectionModel::Rows);
     }
 };
@@ -75,7 +76,9 @@ struct Monitor {
 // Every echo request answered at once.
 class AnsweringEcho final : public EchoClient {
 public:
-    std::size_t Echo(const std::string&, std::string_view, int, const std::function<void()>&) override { return 20; }
+    std::size_t Echo(const std::string&, std::string_view, int, const std::function<void()>&) override {
+        return 20;
+    }
 };
 
 class StillClock final : public Clock {
@@ -88,8 +91,8 @@ public:
 // The update utility, ending as told.
 class EndingRunner final : public ProgramRunner {
 public:
-    ProgramEnd Start_Program(const std::filesystem::path&, const std::string&, int, const std::function<void()>&,
-                             std::string&, int) override {
+    ProgramEnd Start_Program(const std::filesystem::path&, const std::string&, int,
+                             const std::function<void()>&, std::string&, int) override {
         return end;
     }
     std::optional<std::filesystem::path> Windows_Program_Host() const override { return std::nullopt; }
@@ -116,18 +119,22 @@ struct Program {
     void Make_Project() {
         Create_Project(State().Folders, "Hall");
         State().Project.Activate(State().Folders, "Hall");
-        Folder.Write("PROJECTS/Hall/ParGen.xml",
-                     "<Par_Gen><DMX_DMX>0</DMX_DMX><DMX_Num_Channels>48</DMX_Num_Channels>"
-                     "<Modbus_TCP_Slave_IP1>127</Modbus_TCP_Slave_IP1><Modbus_TCP_Slave_IP2>0</Modbus_TCP_Slave_IP2>"
-                     "<Modbus_TCP_Slave_IP3>0</Modbus_TCP_Slave_IP3><Modbus_TCP_Slave_IP4>5</Modbus_TCP_Slave_IP4>"
-                     "<Modbus_TCP_Slave_Port>1502</Modbus_TCP_Slave_Port>"
-                     "<Modbus_TCP_Slave_DMX_Map>1</Modbus_TCP_Slave_DMX_Map></Par_Gen>");
+        Folder.Write(
+            "PROJECTS/Hall/ParGen.xml",
+            "<Par_Gen><DMX_DMX>0</DMX_DMX><DMX_Num_Channels>48</DMX_Num_Channels>"
+            "<Modbus_TCP_Slave_IP1>127</Modbus_TCP_Slave_IP1><Modbus_TCP_Slave_IP2>0</Modbus_TCP_Slave_IP2>"
+            "<Modbus_TCP_Slave_IP3>0</Modbus_TCP_Slave_IP3><Modbus_TCP_Slave_IP4>5</Modbus_TCP_Slave_IP4>"
+            "<Modbus_TCP_Slave_Port>1502</Modbus_TCP_Slave_Port>"
+            "<Modbus_TCP_Slave_DMX_Map>1</Modbus_TCP_Slave_DMX_Map></Par_Gen>");
         // The maker's files, which a real program folder has beside the program.
         Folder.Write(Update_Utility_File(Folder.Path()).filename(), "utility");
-        Folder.Write(std::filesystem::path("MASTER") / Firmware_Image_File(Folder.Path() / "MASTER").filename(),
+        Folder.Write(std::filesystem::path("MASTER") /
+                         Firmware_Image_File(Folder.Path() / "MASTER").filename(),
                      "image");
     }
-    QPushButton* Button(QWidget* window, const char* name) const { return window->findChild<QPushButton*>(name); }
+    QPushButton* Button(QWidget* window, const char* name) const {
+        return window->findChild<QPushButton*>(name);
+    }
 
     // What the monitor opened by `open` (a click, a key) showed, once it had read the converter; empty
     // when no monitor opened.
@@ -179,16 +186,52 @@ private slots:
             std::vector<QString> Shown;       // channels 1, 2, 3, ...
         };
         const Case cases[] = {
-            {"two per register, high byte first", 24, false, 0, 0, 0, {{0, 0x0102}, {1, 0xFF00}},
-             {{3, 0, 12, {}}}, {"1", "2", "255", "0"}},
-            {"two per register, low byte first", 24, false, 1, 0, 0, {{0, 0x0102}, {1, 0xFF00}},
-             {{3, 0, 12, {}}}, {"2", "1", "0", "255"}},
+            {"two per register, high byte first",
+             24,
+             false,
+             0,
+             0,
+             0,
+             {{0, 0x0102}, {1, 0xFF00}},
+             {{3, 0, 12, {}}},
+             {"1", "2", "255", "0"}},
+            {"two per register, low byte first",
+             24,
+             false,
+             1,
+             0,
+             0,
+             {{0, 0x0102}, {1, 0xFF00}},
+             {{3, 0, 12, {}}},
+             {"2", "1", "0", "255"}},
             // A register above 255 shows its low byte.
-            {"one per register", 24, true, 0, 0, 0, {{0, 0x0005}, {1, 0x01FF}, {2, 0x0080}},
-             {{3, 0, 24, {}}}, {"5", "255", "128"}},
-            {"input registers from 100", 24, true, 0, 1, 100, {{100, 7}, {101, 9}}, {{4, 100, 24, {}}}, {"7", "9"}},
-            {"512 channels in three requests", 512, false, 0, 0, 0, {{255, 0x0A0B}},
-             {{3, 0, 125, {}}, {3, 125, 125, {}}, {3, 250, 6, {}}}, {"0"}},
+            {"one per register",
+             24,
+             true,
+             0,
+             0,
+             0,
+             {{0, 0x0005}, {1, 0x01FF}, {2, 0x0080}},
+             {{3, 0, 24, {}}},
+             {"5", "255", "128"}},
+            {"input registers from 100",
+             24,
+             true,
+             0,
+             1,
+             100,
+             {{100, 7}, {101, 9}},
+             {{4, 100, 24, {}}},
+             {"7", "9"}},
+            {"512 channels in three requests",
+             512,
+             false,
+             0,
+             0,
+             0,
+             {{255, 0x0A0B}},
+             {{3, 0, 125, {}}, {3, 125, 125, {}}, {3, 250, 6, {}}},
+             {"0"}},
         };
         for (const Case& c : cases) {
             Monitor monitor(Target(c.Channels, c.One_Per_Register), [&](Monitor& m) {
@@ -207,11 +250,12 @@ private slots:
             }
             const std::vector<ModbusRequest> requests = monitor.Device->Requests();
             QVERIFY2(requests.size() >= c.Reads.size(), c.Name);
-            const std::vector<ModbusRequest> last(requests.end() - static_cast<std::ptrdiff_t>(c.Reads.size()),
-                                                  requests.end());
+            const std::vector<ModbusRequest> last(
+                requests.end() - static_cast<std::ptrdiff_t>(c.Reads.size()), requests.end());
             QVERIFY2(last == c.Reads, c.Name);
             QCOMPARE(monitor.Device->Connected_To().front(), std::string("127.0.0.7:1502"));
-            QVERIFY2(monitor.Status().startsWith("Connected to 127.0.0.7:1502"), qPrintable(monitor.Status()));
+            QVERIFY2(monitor.Status().startsWith("Connected to 127.0.0.7:1502"),
+                     qPrintable(monitor.Status()));
         }
     }
 
@@ -243,10 +287,13 @@ private slots:
             QString Shown;
         };
         const Case cases[] = {
-            {ModbusError(ModbusFailure::Exception, "Illegal data address", 2), "Illegal data address (Modbus exception 2)"},
+            {ModbusError(ModbusFailure::Exception, "Illegal data address", 2),
+             "Illegal data address (Modbus exception 2)"},
             {ModbusError(ModbusFailure::Exception, "", 42), "Modbus exception 42"},
-            {ModbusError(ModbusFailure::Refused, "Connection refused"), "Connection refused: nothing listens on this port"},
-            {ModbusError(ModbusFailure::Connection, "Connection reset by peer"), "Connection failed: Connection reset by peer"},
+            {ModbusError(ModbusFailure::Refused, "Connection refused"),
+             "Connection refused: nothing listens on this port"},
+            {ModbusError(ModbusFailure::Connection, "Connection reset by peer"),
+             "Connection failed: Connection reset by peer"},
         };
         for (const Case& c : cases) {
             Monitor monitor(Target(24, true), [&](Monitor& m) { m.Device->Fail_With(c.Error); });
@@ -385,7 +432,8 @@ private slots:
         QVERIFY(button && button->isVisible());
         QVERIFY(button->toolTip().contains("Ctrl+M"));
 
-        Program::Seen seen = program.Monitor_Opened_By(&main, [&] { QTest::mouseClick(button, Qt::LeftButton); });
+        Program::Seen seen =
+            program.Monitor_Opened_By(&main, [&] { QTest::mouseClick(button, Qt::LeftButton); });
         QVERIFY(seen.Opened);
         QCOMPARE(seen.Address, QString("192.168.0.5"));
         QVERIFY2(seen.Reason.contains("None Configuration Opened"), qPrintable(seen.Reason));
@@ -393,12 +441,14 @@ private slots:
         program.Make_Project();
         main.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&main));
-        seen = program.Monitor_Opened_By(&main, [&] { QTest::keyClick(&main, Qt::Key_M, Qt::ControlModifier); });
+        seen =
+            program.Monitor_Opened_By(&main, [&] { QTest::keyClick(&main, Qt::Key_M, Qt::ControlModifier); });
         QVERIFY(seen.Opened);
         QCOMPARE(seen.Address, QString("127.0.0.5"));
         QCOMPARE(seen.Port, QString("1502"));
         QCOMPARE(seen.Connected_To, std::string("127.0.0.5:1502"));
-        QCOMPARE(seen.Project, QString("DMX: IN  \u00b7  Channel Number: 48  \u00b7  Map one DMX Channel in one Register"));
+        QCOMPARE(seen.Project,
+                 QString("DMX: IN  \u00b7  Channel Number: 48  \u00b7  Map one DMX Channel in one Register"));
         QCOMPARE(seen.Reason, QString());
         QVERIFY(messages.Shown().empty());
     }
@@ -422,7 +472,8 @@ private slots:
         QVERIFY(find && find->isVisible());
 
         choice = {ConverterAction::Monitor, "127.0.0.9", 1602};
-        Program::Seen seen = program.Monitor_Opened_By(&main, [&] { QTest::mouseClick(find, Qt::LeftButton); });
+        Program::Seen seen =
+            program.Monitor_Opened_By(&main, [&] { QTest::mouseClick(find, Qt::LeftButton); });
         QCOMPARE(searches, 1);
         QVERIFY(seen.Opened);
         QCOMPARE(seen.Connected_To, std::string("127.0.0.9:1602"));
@@ -481,7 +532,10 @@ private slots:
             auto* check = program.Button(boot, "Btn_Check_Converter");
             QVERIFY(!check->isVisible());
             for (int i = 1; i <= 4; ++i)
-                boot->findChild<QLineEdit*>(QString("E_IP%1").arg(i))->setText(i == 1 ? "127" : i == 4 ? "4" : "0");
+                boot->findChild<QLineEdit*>(QString("E_IP%1").arg(i))
+                    ->setText(i == 1   ? "127"
+                              : i == 4 ? "4"
+                                       : "0");
             boot->findChild<QComboBox*>("CB_Update_Options")->setCurrentIndex(c.Option);
             QTest::mouseClick(program.Button(boot, "Btn_Update"), Qt::LeftButton);
             QCOMPARE(check->isVisible(), c.Offered);

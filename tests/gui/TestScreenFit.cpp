@@ -103,7 +103,8 @@ private slots:
             }
             for (const char* button_name : Closing_Buttons) {
                 const auto* button = window->findChild<QWidget*>(button_name);
-                if (!button || button->window() != window || !button->isVisible() || !qobject_cast<QDialog*>(window))
+                if (!button || button->window() != window || !button->isVisible() ||
+                    !qobject_cast<QDialog*>(window))
                     continue;
                 const QRect whole(button->mapTo(window, QPoint(0, 0)), button->size());
                 if (Shown_Part(button) != whole)

@@ -3,12 +3,12 @@
 // window the way the engineer opens them: each window is handed to a look-at function while it shows.
 #include "core/app/AppFolders.h"
 #include "core/options/HttpClient.h"
+#include "gui/FakeModbus.h"
 #include "gui/GuiTestSupport.h"
 #include "gui/app/UAbout.h"
 #include "gui/app/UOrdinoreFirmWare.h"
 #include "gui/common/Messages.h"
 #include "gui/editors/UDMXDefVal.h"
-#include "gui/FakeModbus.h"
 #include "gui/editors/UParGen2.h"
 #include "gui/monitor/ChannelModel.h"
 #include "gui/monitor/UDeviceMonitor.h"
@@ -77,7 +77,8 @@ struct TourProgram {
         Window->Set_Modbus_Factory(Factory_For(Modbus));
         // Levels across the range, so the bars show it.
         for (int address = 0; address < 256; ++address)
-            Modbus->Set_Holding(address, static_cast<std::uint16_t>((address * 2 % 256) << 8 | (address * 2 + 1) % 256));
+            Modbus->Set_Holding(
+                address, static_cast<std::uint16_t>((address * 2 % 256) << 8 | (address * 2 + 1) % 256));
     }
 
     QPushButton* Button(QWidget* window, const char* name) const {

@@ -67,7 +67,8 @@ MonitorTarget Monitor_Target_From_File(const std::filesystem::path& pargen_file)
     Note_Invalid(target, address_failure);
 
     const int port_failure = First_Failure(settings, {ParGenEdit::Port});
-    target.Port = Text_To_Int((port_failure == 0 ? settings : defaults).Edit(ParGenEdit::Port), Modbus_Default_Port);
+    target.Port =
+        Text_To_Int((port_failure == 0 ? settings : defaults).Edit(ParGenEdit::Port), Modbus_Default_Port);
     Note_Invalid(target, port_failure);
     return target;
 }

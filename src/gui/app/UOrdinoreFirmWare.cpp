@@ -309,8 +309,8 @@ void TFOrdinoreFirmWare::Set_Lang() {
     // The hints tell the shortcuts, in the desktop's own way of writing keys.
     const auto with_keys = [&](QPushButton* button, int caption, int hint, QKeyCombination keys) {
         button->setText(Text(strings, caption));
-        button->setToolTip(Text(strings, hint) + " (" + QKeySequence(keys).toString(QKeySequence::NativeText) +
-                           ")");
+        button->setToolTip(Text(strings, hint) + " (" +
+                           QKeySequence(keys).toString(QKeySequence::NativeText) + ")");
     };
     with_keys(btn_find_converters_, Str_Find_Converters, Str_Hint_Find_Converters, Qt::CTRL | Qt::Key_F);
     with_keys(btn_monitor_, Str_Device_Monitor, Str_Hint_Device_Monitor, Qt::CTRL | Qt::Key_M);

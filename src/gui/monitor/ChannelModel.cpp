@@ -25,7 +25,8 @@ void ChannelModel::Set_Values(const QByteArray& values) {
     // One notice per run of changed rows.
     int run_start = -1;
     for (int row = 0; row <= known; ++row) {
-        const bool changed = row < known && (row >= old.size() || row >= values_.size() || old[row] != values_[row]);
+        const bool changed =
+            row < known && (row >= old.size() || row >= values_.size() || old[row] != values_[row]);
         if (changed && run_start < 0)
             run_start = row;
         if (!changed && run_start >= 0) {
@@ -75,7 +76,8 @@ Qt::ItemFlags ChannelModel::flags(const QModelIndex& index) const {
     return index.isValid() ? Qt::ItemIsEnabled | Qt::ItemIsSelectable : Qt::NoItemFlags;
 }
 
-void LevelBarDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
+void LevelBarDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
+                             const QModelIndex& index) const {
     QStyledItemDelegate::paint(painter, option, index);
     const QVariant level = index.data(ChannelModel::Level_Role);
     if (!level.isValid())
@@ -86,11 +88,12 @@ void LevelBarDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
     const bool selected = option.state & QStyle::State_Selected;
     const QPalette& palette = option.palette;
     // On a selected row the highlight is the ground: the bar takes the selection's text colour.
-    const QColor bar = selected ? palette.color(QPalette::HighlightedText) : palette.color(QPalette::Highlight);
+    const QColor bar =
+        selected ? palette.color(QPalette::HighlightedText) : palette.color(QPalette::Highlight);
     // The frame shows the full scale: it must stand out from the cell, on a dark desktop as well.
-    const QColor outline = selected ? palette.color(QPalette::HighlightedText)
-                                    : Readable_On(palette.color(QPalette::Mid), palette.color(QPalette::Base),
-                                                  Picture_Contrast);
+    const QColor outline =
+        selected ? palette.color(QPalette::HighlightedText)
+                 : Readable_On(palette.color(QPalette::Mid), palette.color(QPalette::Base), Picture_Contrast);
     painter->save();
     painter->setPen(outline);
     painter->setBrush(Qt::NoBrush);

@@ -13,7 +13,8 @@ constexpr int Stop_Wait_Ms = 100;
 
 int Ms_Since(std::chrono::steady_clock::time_point start) {
     return static_cast<int>(
-        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count());
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start)
+            .count());
 }
 } // namespace
 
@@ -71,7 +72,8 @@ bool MonitorWorker::Read_All(int& round_trip_ms) {
         if (stop_)
             return false;
         const auto start = std::chrono::steady_clock::now();
-        const std::vector<std::uint16_t> part = client_->Read_Registers(connection_.Map.Kind, block.Start, block.Count);
+        const std::vector<std::uint16_t> part =
+            client_->Read_Registers(connection_.Map.Kind, block.Start, block.Count);
         round_trip_ms = std::max(round_trip_ms, Ms_Since(start));
         registers.insert(registers.end(), part.begin(), part.end());
     }
@@ -113,8 +115,8 @@ void MonitorWorker::Write(const std::vector<ChannelRun>& runs, int value) {
         int single = 0;
         int multiple = 0;
         for (const ChannelRun& run : runs) {
-            for (const RegisterWrite& write : Encode_Channel_Write(connection_.Map, run.first, run.second,
-                                                                   static_cast<std::uint8_t>(value), current_)) {
+            for (const RegisterWrite& write : Encode_Channel_Write(
+                     connection_.Map, run.first, run.second, static_cast<std::uint8_t>(value), current_)) {
                 if (stop_)
                     return;
                 if (write.Values.size() == 1) {
@@ -173,19 +175,20 @@ void MonitorPoller::Stop() {
 }
 
 void MonitorPoller::Set_Connection(const MonitorConnection& connection) {
-    QMetaObject::invokeMethod(worker_, [worker = worker_, connection] { worker->Set_Connection(connection); },
-                              Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        worker_, [worker = worker_, connection] { worker->Set_Connection(connection); },
+        Qt::QueuedConnection);
 }
 
 void MonitorPoller::Set_Running(bool running) {
     running_ = running;
-    QMetaObject::invokeMethod(worker_, [worker = worker_, running] { worker->Set_Running(running); },
-                              Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        worker_, [worker = worker_, running] { worker->Set_Running(running); }, Qt::QueuedConnection);
 }
 
 void MonitorPoller::Write(const std::vector<ChannelRun>& runs, int value) {
-    QMetaObject::invokeMethod(worker_, [worker = worker_, runs, value] { worker->Write(runs, value); },
-                              Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        worker_, [worker = worker_, runs, value] { worker->Write(runs, value); }, Qt::QueuedConnection);
 }
 
 } // namespace ordinor

@@ -72,8 +72,8 @@ QString Runs_Text(const std::vector<ChannelRun>& runs) {
 
 } // namespace
 
-TFDeviceMonitor::TFDeviceMonitor(const StringTable& strings, const MonitorTarget& target, ModbusFactory factory,
-                                 QWidget* parent)
+TFDeviceMonitor::TFDeviceMonitor(const StringTable& strings, const MonitorTarget& target,
+                                 ModbusFactory factory, QWidget* parent)
     : QDialog(parent), ui(std::make_unique<Ui::TFDeviceMonitor>()), strings_(strings), target_(target),
       model_(new ChannelModel(this)), poller_(std::make_unique<MonitorPoller>(std::move(factory))) {
     ui->setupUi(this);
@@ -107,8 +107,8 @@ void TFDeviceMonitor::Arrange_Controls() {
                    Qt::WindowMaximizeButtonHint);
     resize(Client_Width, Client_Height);
     Set_Up_Title_Panel(ui->P_Title, ui->L_SW_Code, ui->L_SW_Desc);
-    for (QLabel* label : {ui->L_Address, ui->L_Port, ui->L_Start_Register, ui->L_Byte_Order, ui->L_Project,
-                          ui->L_Set_Value})
+    for (QLabel* label :
+         {ui->L_Address, ui->L_Port, ui->L_Start_Register, ui->L_Byte_Order, ui->L_Project, ui->L_Set_Value})
         Make_Grey(label);
     // The red of a failed check, readable on whatever ground the desktop has.
     Follow_Palette(ui->L_Reason, "reason", [](QWidget* label) {
@@ -162,12 +162,14 @@ void TFDeviceMonitor::Set_Lang() {
     QTableView* table = ui->TV_Channels;
     const QFontMetrics metrics = table->horizontalHeader()->fontMetrics();
     const int padding = 24;
-    table->setColumnWidth(ChannelModel::Channel_Column,
-                          std::max(metrics.horizontalAdvance(Text(strings_, Str_Channel)),
-                                   metrics.horizontalAdvance("65535")) + padding);
-    table->setColumnWidth(ChannelModel::Value_Column,
-                          std::max(metrics.horizontalAdvance(Text(strings_, Str_Value)),
-                                   metrics.horizontalAdvance("255")) + padding);
+    table->setColumnWidth(
+        ChannelModel::Channel_Column,
+        std::max(metrics.horizontalAdvance(Text(strings_, Str_Channel)), metrics.horizontalAdvance("65535")) +
+            padding);
+    table->setColumnWidth(
+        ChannelModel::Value_Column,
+        std::max(metrics.horizontalAdvance(Text(strings_, Str_Value)), metrics.horizontalAdvance("255")) +
+            padding);
     Refresh_Byte_Order();
     Refresh_Set_Controls();
 }
