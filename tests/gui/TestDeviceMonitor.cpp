@@ -12,6 +12,8 @@
 #include "gui/monitor/ChannelModel.h"
 #include "gui/monitor/UDeviceMonitor.h"
 #include "gui/update/UBoot.h"
+#include "platform/Services.h"
+#include "support/ModbusTestServer.h"
 #include "support/TempFolder.h"
 
 #include <QComboBox>
@@ -552,6 +554,50 @@ private slots:
             QVERIFY(!check->isVisible());
             boot->reject();
         }
+    }
+
+    // Through the real client to a server on loopback: the values read, a write that arrives, and a
+    // server that never answers shown as such while the window goes on working.
+    void aConverterOnLoopback() {
+        MessageRecorder messages;
+        StringTable strings = English();
+        test::ModbusTestServer server;
+        server.Holding()[0] = 0x1122;
+        server.Holding()[1] = 0x3344;
+        MonitorTarget target = Target(24, false);
+        target.Address = server.Address();
+        target.Port = server.Port();
+        {
+            TFDeviceMonitor monitor(strings, target, [] { return Make_Modbus_Client(); });
+            monitor.show();
+            QTRY_VERIFY(monitor.Channels()->Is_Known(24));
+            QCOMPARE(monitor.Channels()->Value(1), 0x11);
+            QCOMPARE(monitor.Channels()->Value(4), 0x44);
+            monitor.findChild<QTableView*>("TV_Channels")
+                ->selectionModel()
+                ->select(monitor.Channels()->index(2, 0),
+                         QItemSelectionModel::Select | QItemSelectionModel::Rows);
+            monitor.findChild<QSpinBox*>("SE_Set_Value")->setValue(7);
+            messages.Set_Next_Answer(true);
+            QTest::mouseClick(monitor.findChild<QPushButton*>("Btn_Set"), Qt::LeftButton);
+            QTRY_COMPARE(monitor.Channels()->Value(3), 7);
+            QCOMPARE(monitor.Channels()->Value(4), 0x44);
+        }
+        QCOMPARE(server.Holding()[1], std::uint16_t(0x0744));
+
+        test::ModbusTestServerOptions silent_options;
+        silent_options.Behaviour = test::ServerBehaviour::Silent;
+        test::ModbusTestServer silent(silent_options);
+        target.Port = silent.Port();
+        TFDeviceMonitor monitor(strings, target, [] { return Make_Modbus_Client(); });
+        monitor.show();
+        auto* pause = monitor.findChild<QPushButton*>("Btn_Pause");
+        QTest::mouseClick(pause, Qt::LeftButton);
+        QCOMPARE(pause->text(), QString("Resume"));
+        QTest::mouseClick(pause, Qt::LeftButton);
+        const auto* status = monitor.findChild<QLabel*>("L_Status");
+        QTRY_VERIFY2(status->text().contains("No answer in time"), qPrintable(status->text()));
+        QVERIFY(!monitor.Channels()->Is_Known(1));
     }
 };
 
