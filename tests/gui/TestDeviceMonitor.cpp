@@ -147,12 +147,14 @@ struct Program {
     };
     Seen Monitor_Opened_By(QWidget* over, const std::function<void()>& open) {
         Seen seen;
+        // The device is the same for every monitor opened: only a connection from this one counts.
+        const std::size_t connections_before = Device->Connected_To().size();
         QTimer::singleShot(0, over, [&] {
             auto* monitor = over->findChild<TFDeviceMonitor*>();
             if (!monitor)
                 return;
             seen.Opened = monitor->isVisible();
-            QTRY_VERIFY(!Device->Connected_To().empty());
+            QTRY_VERIFY(Device->Connected_To().size() > connections_before);
             seen.Connected_To = Device->Connected_To().back();
             seen.Address = monitor->findChild<QLineEdit*>("E_Address")->text();
             seen.Port = monitor->findChild<QSpinBox*>("SE_Port")->text();
@@ -334,8 +336,8 @@ private slots:
         QTRY_VERIFY(monitor.Device->Request_Count() >= 2);
         QTest::mouseClick(monitor.Child<QPushButton>("Btn_Pause"), Qt::LeftButton);
         QVERIFY(!monitor.Window->Is_Running());
-        // One request may still have been under way.
-        QTest::qWait(2 * MonitorWorker::Refresh_Period_Ms);
+        // A refresh may still have been under way, and the worker takes the pause after it.
+        QTest::qWait(6 * MonitorWorker::Refresh_Period_Ms);
         const std::size_t paused_at = monitor.Device->Request_Count();
         QTest::qWait(5 * MonitorWorker::Refresh_Period_Ms);
         QCOMPARE(monitor.Device->Request_Count(), paused_at);
