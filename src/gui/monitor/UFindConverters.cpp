@@ -76,11 +76,10 @@ TFFindConverters::TFFindConverters(SharedState& state, SearchClients clients, st
         widget->setPalette(palette);
     });
     ui->L_Range_Error->hide();
-    ui->PB_Search->setTextVisible(true);
-    ui->PB_Search->setFormat(QStringLiteral("%v / %m"));
 
     QHeaderView* header = ui->SG_Found->horizontalHeader();
-    header->setSectionResizeMode(QHeaderView::Stretch);
+    header->setSectionResizeMode(QHeaderView::ResizeToContents);
+    header->setSectionResizeMode(Column_Address, QHeaderView::Stretch);
     header->setHighlightSections(false);
     ui->SG_Found->verticalHeader()->hide();
 
@@ -267,7 +266,7 @@ void TFFindConverters::Show_Hit(const SearchHit& hit) {
     ui->SG_Found->setItem(row, Column_Address, Cell(To_QString(Format_Address(hit.Address))));
     ui->SG_Found->setItem(
         row, Column_Echo, Cell(hit.Echo_Ms ? QString::number(*hit.Echo_Ms) : Text(strings, Str_No_Echo), right));
-    ui->SG_Found->setItem(row, Column_Modbus, Cell(Text(strings, hit.Modbus_Open ? Str_Yes : Str_No)));
+    ui->SG_Found->setItem(row, Column_Modbus, Cell(Text(strings, hit.Modbus_Open ? Str_Yes : Str_No), Qt::AlignCenter));
 }
 
 void TFFindConverters::Show_Progress(int done, int total) {
