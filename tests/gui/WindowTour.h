@@ -16,6 +16,7 @@
 #include "gui/update/UBoot.h"
 #include "support/TempFolder.h"
 
+#include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
@@ -225,6 +226,12 @@ struct TourProgram {
         find.show();
         QVERIFY(QTest::qWaitForWindowExposed(&find));
         look(&find, "find converters, before a search", {});
+        auto* range = find.findChild<QComboBox*>("CB_Range");
+        const QString offered = range->currentText();
+        range->setEditText("192.0.0.0/16");
+        find.Btn_SearchClick();
+        look(&find, "find converters, range refused", {});
+        range->setEditText(offered);
         find.Btn_SearchClick();
         QTRY_VERIFY(!find.Is_Searching());
         find.findChild<QTableWidget*>("SG_Found")->selectRow(0);

@@ -12,7 +12,6 @@
 #include "ui_UFindConverters.h"
 
 #include <QHeaderView>
-#include <QLineEdit>
 #include <QTableWidgetItem>
 #include <algorithm>
 
@@ -96,8 +95,6 @@ TFFindConverters::TFFindConverters(SharedState& state, SearchClients clients, st
     connect(ui->Btn_Close, &QPushButton::clicked, this, &TFFindConverters::reject);
     connect(ui->SG_Found, &QTableWidget::itemSelectionChanged, this, &TFFindConverters::Refresh_Buttons);
     connect(ui->CB_Range, &QComboBox::editTextChanged, this, [this] { Show_Range_Error({}); });
-    // Enter in the range field searches, as the default button would.
-    connect(ui->CB_Range->lineEdit(), &QLineEdit::returnPressed, this, &TFFindConverters::Btn_SearchClick);
     Refresh_Buttons();
 }
 
