@@ -6,7 +6,8 @@
 set -euo pipefail
 
 packages=(g++ cmake ninja-build pkg-config qt6-base-dev qt6-svg-dev qt6-qpa-plugins libpugixml-dev
-          libcsv-dev nlohmann-json3-dev libcurl4-openssl-dev fonts-dejavu-core qt6-translations-l10n)
+          libcsv-dev libmodbus-dev nlohmann-json3-dev libcurl4-openssl-dev fonts-dejavu-core
+          qt6-translations-l10n)
 for option in "$@"; do
   case "$option" in
     --tests) packages+=(googletest libgtest-dev libbenchmark-dev) ;;

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# Builds the libraries that core, ordinor-cli and their tests need on Windows (pugixml, libcsv,
-# googletest; nlohmann_json is header-only and copied from the host) with mingw-w64, from Debian's own
-# source packages, into a prefix inside a cache folder outside the work tree. A prefix already built from
-# the same source packages is reused.
+# Builds the libraries that core, the platform layer, ordinor-cli and their tests need on Windows
+# (pugixml, libcsv, libmodbus, googletest; nlohmann_json is header-only and copied from the host) with
+# mingw-w64, from Debian's own source packages, into a prefix inside a cache folder outside the work
+# tree. A prefix already built from the same source packages is reused.
 # Usage: scripts/windows-deps.sh [CACHE]   (CACHE defaults to $ORDINOR_WINDOWS_CACHE or
 #        /var/cache/ordinor-windows). Prints the prefix to pass as -DORDINOR_WINDOWS_PREFIX=... .
 set -euo pipefail
@@ -14,8 +14,27 @@ prefix=$cache/mingw-deps
 toolchain=$repo/cmake/mingw-w64-x86_64.cmake
 mkdir -p "$sources"
 
+# libmodbus talks to devices on the network: its sources are the host's exact version, security updates
+# included, which live in bookworm-security's source index.
+modbus_version=$(dpkg-query -W -f='${Version}' libmodbus-dev)
+if ! ls "$sources/libmodbus_${modbus_version#*:}.dsc" >/dev/null 2>&1; then
+  if ! apt-cache showsrc "libmodbus=$modbus_version" 2>/dev/null | grep -q '^Package:'; then
+    if ! grep -rqs 'debian-security' /etc/apt/sources.list.d/*src* /etc/apt/sources.list; then
+      cat >/etc/apt/sources.list.d/debian-security-src.sources <<'SRC'
+Types: deb-src
+URIs: http://deb.debian.org/debian-security
+Suites: bookworm-security
+Components: main
+Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
+SRC
+    fi
+    apt-get update -qq >&2
+  fi
+  (cd "$sources" && apt-get source -qq --download-only "libmodbus=$modbus_version" >&2)
+fi
+
 # Source packages downloaded earlier (here or by the lead's cache) are used as they are.
-packages=(pugixml libcsv googletest)
+packages=(pugixml libcsv libmodbus googletest)
 for package in "${packages[@]}"; do
   if ! ls "$sources/${package}"_*.dsc >/dev/null 2>&1; then
     if ls /var/cache/ordinor-src/"${package}"_* >/dev/null 2>&1; then
@@ -26,8 +45,21 @@ for package in "${packages[@]}"; do
   fi
 done
 
-# The stamp names the exact source packages, so a newer Debian revision rebuilds the prefix.
-stamp_text=$(cd "$sources" && ls ./*.dsc | sort | tr '\n' ' ')
+# The newest downloaded revision of each package is built. The stamp names exactly those, so a newer Debian
+# revision, or a package added to or dropped from the list, rebuilds the prefix.
+newest_dsc() {
+  local dsc version best="" best_version=""
+  for dsc in "$sources/$1"_*.dsc; do
+    version=${dsc##*/"$1"_}
+    version=${version%.dsc}
+    if [ -z "$best" ] || dpkg --compare-versions "$version" gt "$best_version"; then
+      best=$dsc
+      best_version=$version
+    fi
+  done
+  echo "$best"
+}
+stamp_text=$(for package in "${packages[@]}"; do basename "$(newest_dsc "$package")"; done | tr '\n' ' ')
 stamp=$prefix/.built-from
 if [ -f "$stamp" ] && [ "$(cat "$stamp")" = "$stamp_text" ]; then
   echo "$prefix"
@@ -38,7 +70,7 @@ rm -rf "$prefix" "$cache/work"
 mkdir -p "$prefix/include" "$prefix/lib" "$cache/work"
 work=$cache/work
 for package in "${packages[@]}"; do
-  dsc=$(ls "$sources/${package}"_*.dsc | sort | tail -n 1)
+  dsc=$(newest_dsc "$package")
   # Debian's patches are applied, as for the host's own libraries.
   dpkg-source --no-check -x "$dsc" "$work/$package" >/dev/null
 done
@@ -59,6 +91,26 @@ cmake_build "$work/googletest" "$work/googletest-build" -DBUILD_GMOCK=OFF -DINST
 x86_64-w64-mingw32-gcc-posix -O2 -c "$work/libcsv/libcsv.c" -o "$work/libcsv.o"
 x86_64-w64-mingw32-ar rcs "$prefix/lib/libcsv.a" "$work/libcsv.o"
 cp "$work/libcsv/csv.h" "$prefix/include/"
+
+# libmodbus: its four C files with the configuration its sources carry for Windows (winsock2, no
+# getaddrinfo, no strlcpy), which autotools would only reproduce after an autoreconf.
+modbus=$work/libmodbus
+modbus_upstream=$(sed -n 's/^Version: \([0-9.]*\).*/\1/p' "$(newest_dsc libmodbus)")
+IFS=. read -r modbus_major modbus_minor modbus_micro <<<"$modbus_upstream"
+mkdir -p "$work/modbus-config" "$prefix/include/modbus"
+cp "$modbus/src/win32/config.h.win32" "$work/modbus-config/config.h"
+sed -e "s/@LIBMODBUS_VERSION_MAJOR@/$modbus_major/" -e "s/@LIBMODBUS_VERSION_MINOR@/$modbus_minor/" \
+    -e "s/@LIBMODBUS_VERSION_MICRO@/$modbus_micro/" -e "s/@LIBMODBUS_VERSION@/$modbus_upstream/g" \
+    "$modbus/src/modbus-version.h.in" >"$work/modbus-config/modbus-version.h"
+modbus_objects=()
+for unit in modbus modbus-data modbus-rtu modbus-tcp; do
+  x86_64-w64-mingw32-gcc-posix -O2 -I"$work/modbus-config" -I"$modbus/src" -c "$modbus/src/$unit.c" \
+    -o "$work/$unit.o"
+  modbus_objects+=("$work/$unit.o")
+done
+x86_64-w64-mingw32-ar rcs "$prefix/lib/libmodbus.a" "${modbus_objects[@]}"
+cp "$modbus"/src/modbus.h "$modbus"/src/modbus-tcp.h "$modbus"/src/modbus-rtu.h \
+   "$work/modbus-config/modbus-version.h" "$prefix/include/modbus/"
 
 # Header-only and the same on every system: the host's copy with its CMake package files.
 cp -r /usr/include/nlohmann "$prefix/include/"

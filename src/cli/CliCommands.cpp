@@ -412,7 +412,7 @@ Arguments Parse_Arguments(const Command& command, std::span<const std::string> w
 
 void Print_Usage(std::ostream& err) {
     err << "usage: " << Program_Name << " COMMAND ARGUMENT [OPTIONS]\n"
-        << "commands: compile, inspect, strings, check\n"
+        << "commands: compile, inspect, strings, check, modbus, scan\n"
         << "Try '" << Program_Name << " --help' for more.\n";
 }
 
@@ -429,12 +429,23 @@ void Print_Help(std::ostream& out) {
         << "       " << Program_Name << " COMMAND --help\n"
         << "\n"
         << "Commands:\n";
+    std::vector<NetworkCommandLine> lines;
+    for (const Command& command : Commands)
+        lines.push_back({command.Synopsis, command.Summary});
+    for (const NetworkCommandLine& line : Network_Command_Lines())
+        lines.push_back(line);
     std::size_t width = 0;
-    for (const Command& command : Commands)
-        width = std::max(width, command.Synopsis.size());
-    for (const Command& command : Commands)
-        out << "  " << std::left << std::setw(static_cast<int>(width + 2)) << command.Synopsis << std::right
-            << command.Summary << '\n';
+    for (const NetworkCommandLine& line : lines)
+        width = std::max(width, line.Synopsis.size());
+    // The network commands' synopses are long: their summaries go on a line of their own.
+    constexpr std::size_t Widest_Column = 40;
+    for (const NetworkCommandLine& line : lines) {
+        if (line.Synopsis.size() > Widest_Column)
+            out << "  " << line.Synopsis << "\n  " << std::string(Widest_Column + 2, ' ') << line.Summary << '\n';
+        else
+            out << "  " << std::left << std::setw(static_cast<int>(std::min(width, Widest_Column) + 2))
+                << line.Synopsis << std::right << line.Summary << '\n';
+    }
     out << "\n"
         << "Exit status: 0 success, 1 an error was reported (or a check failed), 2 wrong usage.\n";
 }
@@ -445,7 +456,8 @@ void Print_Command_Help(const Command& command, std::ostream& out) {
 
 } // namespace
 
-int Run_Cli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+int Run_Cli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
+            const NetworkServices& network) {
     if (args.empty()) {
         Print_Usage(err);
         return Cli_Usage;
@@ -457,6 +469,8 @@ int Run_Cli(const std::vector<std::string>& args, std::ostream& out, std::ostrea
             return Cli_Success;
         }
         if (args.size() == 2) {
+            if (Is_Network_Command(args[1]))
+                return Run_Network_Command({args[1], "--help"}, out, err, network);
             if (const Command* command = Find_Command(args[1])) {
                 Print_Command_Help(*command, out);
                 return Cli_Success;
@@ -469,6 +483,8 @@ int Run_Cli(const std::vector<std::string>& args, std::ostream& out, std::ostrea
         return Cli_Usage;
     }
 
+    if (Is_Network_Command(first))
+        return Run_Network_Command(args, out, err, network);
     const Command* command = Find_Command(first);
     if (!command) {
         err << Program_Name << ": unknown command '" << first << "'\n";

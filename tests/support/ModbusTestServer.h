@@ -39,6 +39,10 @@ public:
     std::uint16_t* Holding();
     std::uint16_t* Input();
     int Requests_Served() const;
+    // The function code of every request served, in order (3 read holding, 4 read input, 6, 16 ...).
+    std::vector<int> Functions_Served() const;
+    // The client connections open at the moment, as the server's loop last saw them.
+    int Clients_Connected() const;
 
 private:
     struct State;

@@ -1,7 +1,6 @@
 #pragma once
 // The device search: every address of a range is asked by echo request and by a Modbus TCP connection
 // on the port, a bounded number at a time and no faster than a set rate.
-#include "core/common/Clock.h"
 #include "core/modbus/ModbusClient.h"
 #include "core/modbus/ScanRange.h"
 #include "core/update/EchoCheck.h"

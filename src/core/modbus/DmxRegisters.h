@@ -26,8 +26,9 @@ struct RegisterBlock {
 // Registers the channels take, from Start_Register.
 int Register_Count(const DmxRegisterMap& map);
 
-// Empty when the map is usable, else why not (a count out of range, registers past 65535).
-std::string Check_Map(const DmxRegisterMap& map);
+// 0 when the map is usable, else the StringTable entry saying why not: 1246 a channel count outside
+// 1..65535, 1247 a first register outside 0..65535 or channels whose registers run past 65535.
+int Check_Map(const DmxRegisterMap& map);
 
 // The reads that cover all channels, each at most Modbus_Max_Read_Registers long, in order.
 std::vector<RegisterBlock> Read_Blocks(const DmxRegisterMap& map);
@@ -43,8 +44,9 @@ struct RegisterWrite {
 };
 
 // The writes that set channels first..last (1-based, inclusive) to `value`, leaving every other
-// channel as `current` (the decoded channels of the last read) has it; split to at most
-// Modbus_Max_Write_Registers per request.
+// channel as `current` (the decoded channels of the last read; missing ones count as 0) has it; split
+// to at most Modbus_Max_Write_Registers per request, never leaving one register of a range to a lone
+// single write. Empty when the channels or the map are not usable.
 std::vector<RegisterWrite> Encode_Channel_Write(const DmxRegisterMap& map, int first_channel, int last_channel,
                                                 std::uint8_t value, const std::vector<std::uint8_t>& current);
 

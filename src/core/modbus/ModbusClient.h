@@ -57,7 +57,8 @@ public:
 // The StringTable entries that say what went wrong, so every window and the command line say it alike.
 // Exception codes 1..8, 10 and 11 have their names (1230 "Illegal function" ... 1239); any other code
 // gives 1240, to be followed by the code. The other failures: 1241 Refused, 1242 Timed_Out,
-// 1243 Connection (followed by the system's reason), 1244 Not_Connected, 1245 Bad_Request.
+// 1243 Connection (followed by the system's reason), 1244 Not_Connected, 1245 Bad_Request (followed by
+// what was wrong). Modbus_Failure_Message (ModbusMessages.h) puts them together.
 int Modbus_Exception_Text(int exception_code);
 int Modbus_Failure_Text(const ModbusError& error);
 

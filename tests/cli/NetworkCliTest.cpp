@@ -1,0 +1,294 @@
+// The commands that talk to a converter, with clients that keep their registers in memory.
+#include "cli/CliCommands.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <map>
+#include <memory>
+#include <set>
+#include <sstream>
+
+namespace ordinor {
+namespace {
+
+using nlohmann::json;
+
+struct Request {
+    std::string What; // "connect", "read3", "read4", "write6", "write16"
+    int Start = 0;
+    int Count = 0;
+};
+
+// One server's registers and what was asked of them; shared by the clients the command makes.
+struct FakeServer {
+    std::map<int, std::uint16_t> Holding;
+    std::map<int, std::uint16_t> Input;
+    std::optional<ModbusError> Failure; // raised by every request after Connect
+    std::optional<ModbusError> Connect_Failure;
+    std::vector<Request> Requests;
+    std::string Host;
+    int Port = 0;
+};
+
+class FakeModbus : public ModbusClient {
+public:
+    explicit FakeModbus(FakeServer& server) : server_(server) {}
+    void Connect(const std::string& host, int port, int) override {
+        server_.Host = host;
+        server_.Port = port;
+        server_.Requests.push_back({"connect"});
+        if (server_.Connect_Failure)
+            throw *server_.Connect_Failure;
+    }
+    void Close() override {}
+    bool Is_Connected() const override { return true; }
+    std::vector<std::uint16_t> Read_Registers(RegisterKind kind, int start, int count) override {
+        server_.Requests.push_back({kind == RegisterKind::Holding ? "read3" : "read4", start, count});
+        Fail_If_Told();
+        auto& registers = kind == RegisterKind::Holding ? server_.Holding : server_.Input;
+        std::vector<std::uint16_t> values;
+        for (int i = 0; i < count; ++i)
+            values.push_back(registers[start + i]);
+        return values;
+    }
+    void Write_Register(int address, std::uint16_t value) override {
+        server_.Requests.push_back({"write6", address, 1});
+        Fail_If_Told();
+        server_.Holding[address] = value;
+    }
+    void Write_Registers(int start, const std::vector<std::uint16_t>& values) override {
+        server_.Requests.push_back({"write16", start, static_cast<int>(values.size())});
+        Fail_If_Told();
+        for (std::size_t i = 0; i < values.size(); ++i)
+            server_.Holding[start + static_cast<int>(i)] = values[i];
+    }
+
+private:
+    void Fail_If_Told() {
+        if (server_.Failure)
+            throw *server_.Failure;
+    }
+    FakeServer& server_;
+};
+
+// Echo replies from the listed addresses; Modbus connections accepted on the listed ones.
+struct FakeNetwork {
+    std::set<std::string> Echo;
+    std::set<std::string> Modbus;
+};
+
+class FakeEcho : public EchoClient {
+public:
+    explicit FakeEcho(const FakeNetwork& network) : network_(network) {}
+    std::size_t Echo(const std::string& host, std::string_view payload, int, const std::function<void()>&) override {
+        return network_.Echo.count(host) ? payload.size() : 0;
+    }
+
+private:
+    const FakeNetwork& network_;
+};
+
+class FakeConnect : public FakeModbus {
+public:
+    FakeConnect(const FakeNetwork& network, FakeServer& scratch) : FakeModbus(scratch), network_(network) {}
+    void Connect(const std::string& host, int port, int) override {
+        if (port != 1502 || !network_.Modbus.count(host))
+            throw ModbusError(ModbusFailure::Refused, "");
+    }
+
+private:
+    const FakeNetwork& network_;
+};
+
+struct CliResult {
+    int Code;
+    std::string Out;
+    std::string Err;
+};
+
+CliResult Run_Modbus(const std::vector<std::string>& args, FakeServer& server) {
+    std::ostringstream out;
+    std::ostringstream err;
+    const NetworkServices services{[&server] { return std::make_unique<FakeModbus>(server); }, {}};
+    const int code = Run_Cli(args, out, err, services);
+    return {code, out.str(), err.str()};
+}
+
+CliResult Scan(const std::vector<std::string>& args, const FakeNetwork& network) {
+    std::ostringstream out;
+    std::ostringstream err;
+    FakeServer scratch;
+    const NetworkServices services{[&] { return std::make_unique<FakeConnect>(network, scratch); },
+                                   [&] { return std::make_unique<FakeEcho>(network); }};
+    const int code = Run_Cli(args, out, err, services);
+    return {code, out.str(), err.str()};
+}
+
+std::vector<std::string> Whats(const FakeServer& server) {
+    std::vector<std::string> whats;
+    for (const Request& request : server.Requests)
+        whats.push_back(request.What + "@" + std::to_string(request.Start) + "+" + std::to_string(request.Count));
+    return whats;
+}
+
+TEST(CliModbus, ReadListsTheRegistersAsTextOrJson) {
+    FakeServer server;
+    server.Holding = {{7, 0x0102}, {8, 65535}};
+    server.Input = {{7, 42}};
+    const CliResult text = Run_Modbus({"modbus", "read", "127.0.0.1:1502", "--start", "7", "--count", "2"}, server);
+    EXPECT_EQ(text.Code, Cli_Success) << text.Err;
+    EXPECT_EQ(text.Out, "7\t258\t0x0102\n8\t65535\t0xFFFF\n");
+    EXPECT_EQ(server.Host, "127.0.0.1");
+    EXPECT_EQ(server.Port, 1502);
+
+    const CliResult input = Run_Modbus({"modbus", "read", "127.0.0.1", "--input", "--start", "7", "--count", "1", "--json"},
+                                server);
+    ASSERT_EQ(input.Code, Cli_Success) << input.Err;
+    const json parsed = json::parse(input.Out);
+    EXPECT_EQ(parsed["kind"], "input");
+    EXPECT_EQ(parsed["port"], 502);
+    EXPECT_EQ(parsed["start"], 7);
+    EXPECT_EQ(parsed["registers"], json::array({42}));
+}
+
+TEST(CliModbus, RequestsStayWithinWhatOneRequestCarries) {
+    struct Case {
+        std::vector<std::string> Args;
+        std::vector<std::string> Requests;
+    };
+    const Case cases[] = {
+        {{"modbus", "read", "127.0.0.1"}, {"connect@0+0", "read3@0+10"}},
+        {{"modbus", "read", "127.0.0.1", "--count", "300", "--start", "65236"},
+         {"connect@0+0", "read3@65236+125", "read3@65361+125", "read3@65486+50"}},
+        {{"modbus", "write", "127.0.0.1", "--start", "9", "513"}, {"connect@0+0", "write6@9+1"}},
+        {{"modbus", "write", "127.0.0.1", "--start", "9", "1", "2"}, {"connect@0+0", "write16@9+2"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.Args));
+        FakeServer server;
+        const CliResult result = Run_Modbus(c.Args, server);
+        EXPECT_EQ(result.Code, Cli_Success) << result.Err;
+        EXPECT_EQ(Whats(server), c.Requests);
+    }
+
+    FakeServer server;
+    std::vector<std::string> args = {"modbus", "write", "127.0.0.1", "--start", "100"};
+    for (int i = 0; i < 130; ++i)
+        args.push_back(std::to_string(i));
+    ASSERT_EQ(Run_Modbus(args, server).Code, Cli_Success);
+    EXPECT_EQ(Whats(server), (std::vector<std::string>{"connect@0+0", "write16@100+123", "write16@223+7"}));
+    EXPECT_EQ(server.Holding[229], 129);
+}
+
+TEST(CliModbus, FailuresNameTheServerAndWhatWentWrong) {
+    struct Case {
+        ModbusError Error;
+        bool On_Connect;
+        const char* Message;
+    };
+    const Case cases[] = {
+        {ModbusError(ModbusFailure::Exception, "", 2), false,
+         "ordinor-cli modbus read: 127.0.0.1:502: Illegal data address (Modbus exception 2)\n"},
+        {ModbusError(ModbusFailure::Exception, "", 99), false,
+         "ordinor-cli modbus read: 127.0.0.1:502: Modbus exception 99\n"},
+        {ModbusError(ModbusFailure::Refused, "Connection refused"), true,
+         "ordinor-cli modbus read: 127.0.0.1:502: Connection refused: nothing listens on this port\n"},
+        {ModbusError(ModbusFailure::Timed_Out, "timed out"), false,
+         "ordinor-cli modbus read: 127.0.0.1:502: No answer in time\n"},
+        {ModbusError(ModbusFailure::Connection, "Connection reset by peer"), false,
+         "ordinor-cli modbus read: 127.0.0.1:502: Connection failed: Connection reset by peer\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Message);
+        FakeServer server;
+        (c.On_Connect ? server.Connect_Failure : server.Failure) = c.Error;
+        const CliResult result = Run_Modbus({"modbus", "read", "127.0.0.1"}, server);
+        EXPECT_EQ(result.Code, Cli_Failure);
+        EXPECT_EQ(result.Err, c.Message);
+        EXPECT_EQ(result.Out, "");
+    }
+}
+
+TEST(CliModbus, WrongArgumentsAreUsageErrorsAndSendNothing) {
+    const std::vector<std::vector<std::string>> cases = {
+        {"modbus"},
+        {"modbus", "peek", "127.0.0.1"},
+        {"modbus", "read"},
+        {"modbus", "read", "localhost"},       // no names are looked up
+        {"modbus", "read", "127.0.0.1:0"},
+        {"modbus", "read", "127.0.0.1:70000"},
+        {"modbus", "read", "127.0.0.1", "--count", "0"},
+        {"modbus", "read", "127.0.0.1", "--start", "65530", "--count", "7"},
+        {"modbus", "read", "127.0.0.1", "--start"},
+        {"modbus", "read", "127.0.0.1", "--port", "502"},
+        {"modbus", "read", "127.0.0.1", "127.0.0.2"},
+        {"modbus", "write", "127.0.0.1", "5"},            // no --start
+        {"modbus", "write", "127.0.0.1", "--start", "0"}, // no value
+        {"modbus", "write", "127.0.0.1", "--start", "0", "65536"},
+        {"modbus", "write", "127.0.0.1", "--start", "0", "-1"},
+        {"modbus", "write", "127.0.0.1", "--start", "65535", "1", "2"},
+        {"modbus", "write", "127.0.0.1", "--start", "0", "1", "--json"},
+    };
+    for (const auto& args : cases) {
+        SCOPED_TRACE(::testing::PrintToString(args));
+        FakeServer server;
+        const CliResult result = Run_Modbus(args, server);
+        EXPECT_EQ(result.Code, Cli_Usage);
+        EXPECT_NE(result.Err.find("usage: ordinor-cli"), std::string::npos) << result.Err;
+        EXPECT_TRUE(server.Requests.empty());
+    }
+}
+
+TEST(CliScan, ListsWhatAnsweredEitherWay) {
+    FakeNetwork network;
+    network.Echo = {"10.9.8.3", "10.9.8.5"};
+    network.Modbus = {"10.9.8.5", "10.9.8.14"};
+    const CliResult text = Scan({"scan", "10.9.8.0/28", "--port", "1502"}, network);
+    EXPECT_EQ(text.Code, Cli_Success) << text.Err;
+    std::istringstream lines(text.Out);
+    std::vector<std::string> addresses;
+    for (std::string line; std::getline(lines, line);)
+        addresses.push_back(line.substr(0, line.find('\t')));
+    EXPECT_EQ(addresses, (std::vector<std::string>{"10.9.8.3", "10.9.8.5", "10.9.8.14"}));
+    EXPECT_NE(text.Out.find("10.9.8.14\tno echo\tModbus port 1502 open\n"), std::string::npos) << text.Out;
+
+    const CliResult as_json = Scan({"scan", "10.9.8.0/28", "--port", "1502", "--json"}, network);
+    ASSERT_EQ(as_json.Code, Cli_Success);
+    const json parsed = json::parse(as_json.Out);
+    EXPECT_EQ(parsed["range"], "10.9.8.0/28");
+    ASSERT_EQ(parsed["found"].size(), 3u);
+    EXPECT_EQ(parsed["found"][0]["modbus_open"], false);
+    EXPECT_TRUE(parsed["found"][0]["echo_ms"].is_number());
+    EXPECT_TRUE(parsed["found"][2]["echo_ms"].is_null());
+}
+
+TEST(CliScan, NothingAnsweringAndBadRangesAreSaid) {
+    const FakeNetwork silent;
+    const CliResult nothing = Scan({"scan", "10.9.8.0/29"}, silent);
+    EXPECT_EQ(nothing.Code, Cli_Failure);
+    EXPECT_EQ(nothing.Err, "ordinor-cli scan: nothing answered in 10.9.8.0/29\n");
+
+    const CliResult wide = Scan({"scan", "10.0.0.0/16"}, silent);
+    EXPECT_EQ(wide.Code, Cli_Usage);
+    EXPECT_NE(wide.Err.find("at most a /22"), std::string::npos) << wide.Err;
+    EXPECT_EQ(Scan({"scan", "10.0.0.0"}, silent).Code, Cli_Usage);
+    EXPECT_EQ(Scan({"scan", "10.0.0.0/24", "--start", "1"}, silent).Code, Cli_Usage);
+}
+
+TEST(CliNetworkHelp, TheCommandsAreListedAndExplained) {
+    FakeServer server;
+    const CliResult help = Run_Modbus({"--help"}, server);
+    EXPECT_NE(help.Out.find("modbus read HOST[:PORT]"), std::string::npos);
+    EXPECT_NE(help.Out.find("scan ADDRESS/PREFIX"), std::string::npos);
+    for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+             {"modbus", "read", "--help"}, {"modbus", "write", "-h"}, {"scan", "--help"}, {"help", "scan"}}) {
+        SCOPED_TRACE(::testing::PrintToString(args));
+        const CliResult result = Run_Modbus(args, server);
+        EXPECT_EQ(result.Code, Cli_Success);
+        EXPECT_TRUE(result.Out.starts_with("usage: ordinor-cli")) << result.Out;
+    }
+}
+
+} // namespace
+} // namespace ordinor
