@@ -1,11 +1,14 @@
-// The Find converters window driven offscreen against fake echo and Modbus clients: nothing leaves the
-// process. The search itself is core's; here it is what the window makes of it: the rows, Cancel, the
-// range check, the choice handed back and closing while a search runs.
+// The Find converters window driven offscreen, against fake echo and Modbus clients (nothing leaves the
+// process) and once with the system's own clients against test servers on loopback addresses. The
+// search itself is core's; here it is what the window makes of it: the rows, Cancel, the range check,
+// the choice handed back and closing while a search runs.
 #include "core/app/AppFolders.h"
 #include "core/app/SharedState.h"
 #include "core/editors/ParGenSettings.h"
 #include "core/modbus/DeviceSearch.h"
 #include "gui/monitor/UFindConverters.h"
+#include "platform/Services.h"
+#include "support/ModbusTestServer.h"
 #include "support/TempFolder.h"
 
 #include <QComboBox>
@@ -356,6 +359,47 @@ private slots:
             QTest::qWait(100);
             QCOMPARE(program.Network.Asked.load(), asked);
         }
+    }
+
+    // The system's clients: the two servers are the addresses whose port is open, whatever else on
+    // loopback answers the echo requests (all of 127/8 does where the system lets the program send them).
+    void theRealClientsFindTheServersOnLoopback() {
+        test::ModbusTestServerOptions first_at;
+        first_at.Address = "127.0.0.3";
+        const test::ModbusTestServer first(first_at);
+        test::ModbusTestServerOptions second_at;
+        second_at.Address = "127.0.0.9";
+        second_at.Port = first.Port();
+        const test::ModbusTestServer second(second_at);
+
+        test::TempFolder folder;
+        SharedState state;
+        state.Start_Up(AppFolders::From_Folder(folder.Path()));
+        TFFindConverters window(state, {Make_Echo_Client, Make_Modbus_Client}, Local_Networks());
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        window.findChild<QComboBox*>("CB_Range")->setEditText("127.0.0.0/28");
+        window.findChild<QSpinBox*>("E_Port")->setValue(first.Port());
+        window.Btn_SearchClick();
+        QTRY_VERIFY_WITH_TIMEOUT(!window.Is_Searching(), 20000);
+
+        auto* table = window.findChild<QTableWidget*>("SG_Found");
+        const QString yes = QString::fromStdString(state.Strings[1259]);
+        QStringList open;
+        int row_of_second = -1;
+        for (int row = 0; row < table->rowCount(); ++row) {
+            if (table->item(row, 2)->text() == yes)
+                open << table->item(row, 0)->text();
+            if (table->item(row, 0)->text() == "127.0.0.9")
+                row_of_second = row;
+        }
+        QCOMPARE(open, QStringList({"127.0.0.3", "127.0.0.9"}));
+
+        table->selectRow(row_of_second);
+        QTest::mouseClick(window.findChild<QPushButton*>("Btn_Use_Update"), Qt::LeftButton);
+        QVERIFY(window.Chosen_Action() == FindChoice::Update);
+        QCOMPARE(window.Chosen_Address(), std::string("127.0.0.9"));
+        QCOMPARE(window.Chosen_Port(), first.Port());
     }
 
     // The port field starts at the active project's Modbus port, else at the Modbus default.
