@@ -54,7 +54,8 @@ struct FakeNetwork {
 class FakeEcho final : public EchoClient {
 public:
     explicit FakeEcho(FakeNetwork& network) : network_(network) {}
-    std::size_t Echo(const std::string& host, std::string_view payload, int, const std::function<void()>&) override {
+    std::size_t Echo(const std::string& host, std::string_view payload, int,
+                     const std::function<void()>&) override {
         ++network_.Asked;
         std::this_thread::sleep_for(std::chrono::milliseconds(network_.Delay(host)));
         return network_.Echo_Answers.count(host) ? payload.size() : 0;
@@ -237,7 +238,8 @@ private slots:
         for (const QString& address : before)
             QVERIFY2(after.contains(address), qPrintable(address));
         QVERIFY(program.Network.Asked.load() < 254);
-        QCOMPARE(program.Child<QLabel>("L_Status")->text(), program.Text(1275) + QString::number(after.size()));
+        QCOMPARE(program.Child<QLabel>("L_Status")->text(),
+                 program.Text(1275) + QString::number(after.size()));
         QVERIFY(program.Window->isVisible());
         QVERIFY(program.Child<QPushButton>("Btn_Search")->isEnabled());
     }
@@ -248,10 +250,7 @@ private slots:
             QString Range;
             int Message;
         } cases[] = {
-            {"192.0.2/24", 1280},
-            {"", 1280},
-            {"192.0.2.0", 1281},
-            {"192.0.2.0/33", 1281},
+            {"192.0.2/24", 1280},   {"", 1280}, {"192.0.2.0", 1281}, {"192.0.2.0/33", 1281},
             {"192.0.0.0/21", 1282},
         };
         Program program;

@@ -19,18 +19,18 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTableWidget>
 #include <QTabWidget>
+#include <QTableWidget>
 #include <QTimer>
 #include <QtTest>
 #include <algorithm>
 #include <chrono>
-#include <set>
-#include <thread>
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace ordinor::test {
@@ -99,7 +99,8 @@ struct TourNetwork {
     };
 
     SearchClients Clients() const {
-        return {[this] { return std::make_unique<EchoFake>(*this); }, [this] { return std::make_unique<ModbusFake>(*this); }};
+        return {[this] { return std::make_unique<EchoFake>(*this); },
+                [this] { return std::make_unique<ModbusFake>(*this); }};
     }
 };
 

@@ -14,6 +14,7 @@
 #include <QHeaderView>
 #include <QTableWidgetItem>
 #include <algorithm>
+#include <system_error>
 
 namespace ordinor {
 
@@ -58,10 +59,10 @@ QTableWidgetItem* Cell(const QString& text, Qt::Alignment alignment = Qt::AlignL
 }
 } // namespace
 
-TFFindConverters::TFFindConverters(SharedState& state, SearchClients clients, std::vector<LocalNetwork> networks,
-                                   QWidget* parent)
-    : QDialog(parent), ui(std::make_unique<Ui::TFFindConverters>()), state_(state), clients_(std::move(clients)),
-      networks_(std::move(networks)) {
+TFFindConverters::TFFindConverters(SharedState& state, SearchClients clients,
+                                   std::vector<LocalNetwork> networks, QWidget* parent)
+    : QDialog(parent), ui(std::make_unique<Ui::TFFindConverters>()), state_(state),
+      clients_(std::move(clients)), networks_(std::move(networks)) {
     qRegisterMetaType<SearchHit>();
     ui->setupUi(this);
     setFont(Window_Font());
@@ -121,8 +122,9 @@ void TFFindConverters::Set_Lang() {
     Set_Caption_And_Hint(ui->Btn_Monitor, strings, Str_Monitor, Str_Hint_Monitor);
     Set_Caption_And_Hint(ui->Btn_Use_Update, strings, Str_Use_Update, Str_Hint_Use_Update);
     Set_Caption_And_Hint(ui->Btn_Close, strings, Str_Close, Str_Hint_Close);
-    ui->SG_Found->setHorizontalHeaderLabels(
-        {Text(strings, Str_Column_Address), Text(strings, Str_Column_Echo), Text(strings, Str_Column_Modbus)});
+    ui->SG_Found->setHorizontalHeaderLabels({Text(strings, Str_Column_Address),
+                                             Text(strings, Str_Column_Echo),
+                                             Text(strings, Str_Column_Modbus)});
     // The cells say yes, no and the dash in the language too.
     for (std::size_t row = 0; row < hits_.size(); ++row) {
         const SearchHit& hit = hits_[row];
@@ -179,8 +181,9 @@ void TFFindConverters::Show_Range_Error(const QString& text) {
     ui->L_Range_Error->setText(text);
     ui->L_Range_Error->setVisible(!text.isEmpty());
     ui->CB_Range->setStyleSheet(
-        text.isEmpty() ? QString()
-                       : QStringLiteral("QComboBox { border: 1px solid %1; }").arg(Invalid_Mark_Colour().name()));
+        text.isEmpty()
+            ? QString()
+            : QStringLiteral("QComboBox { border: 1px solid %1; }").arg(Invalid_Mark_Colour().name()));
 }
 
 void TFFindConverters::Refresh_Buttons() {
@@ -215,6 +218,8 @@ void TFFindConverters::Btn_SearchClick() {
     std::vector<std::uint32_t> hosts = Scan_Hosts(*parse.Range);
     ui->PB_Search->setRange(0, static_cast<int>(hosts.size()));
     ui->PB_Search->setValue(0);
+    // Addresses asked of all, once there is a search to count.
+    ui->PB_Search->setTextVisible(true);
     ui->L_Status->setText(Text(strings, Str_Searching) + searched_range_ + Text(strings, Str_On_Port) +
                           QString::number(searched_port_));
     SearchOptions options = options_;
@@ -227,7 +232,8 @@ void TFFindConverters::Btn_SearchClick() {
             QString failure;
             try {
                 Search_Devices(
-                    hosts, options, clients, cancel_, [this](int done, int total) { emit Search_Progress(done, total); },
+                    hosts, options, clients, cancel_,
+                    [this](int done, int total) { emit Search_Progress(done, total); },
                     [this](const SearchHit& hit) { emit Hit_Found(hit); });
             } catch (const std::exception& error) {
                 failure = QString::fromStdString(error.what());
@@ -250,8 +256,9 @@ void TFFindConverters::Btn_StopClick() {
 // Rows stay in address order as hits arrive in whatever order the workers finish.
 void TFFindConverters::Show_Hit(const SearchHit& hit) {
     const StringTable& strings = state_.Strings;
-    const auto place = std::lower_bound(hits_.begin(), hits_.end(), hit.Address,
-                                        [](const SearchHit& a, std::uint32_t address) { return a.Address < address; });
+    const auto place =
+        std::lower_bound(hits_.begin(), hits_.end(), hit.Address,
+                         [](const SearchHit& a, std::uint32_t address) { return a.Address < address; });
     int row = static_cast<int>(place - hits_.begin());
     if (place != hits_.end() && place->Address == hit.Address) {
         *place = hit;
@@ -262,8 +269,10 @@ void TFFindConverters::Show_Hit(const SearchHit& hit) {
     const Qt::Alignment right = Qt::AlignRight | Qt::AlignVCenter;
     ui->SG_Found->setItem(row, Column_Address, Cell(To_QString(Format_Address(hit.Address))));
     ui->SG_Found->setItem(
-        row, Column_Echo, Cell(hit.Echo_Ms ? QString::number(*hit.Echo_Ms) : Text(strings, Str_No_Echo), right));
-    ui->SG_Found->setItem(row, Column_Modbus, Cell(Text(strings, hit.Modbus_Open ? Str_Yes : Str_No), Qt::AlignCenter));
+        row, Column_Echo,
+        Cell(hit.Echo_Ms ? QString::number(*hit.Echo_Ms) : Text(strings, Str_No_Echo), right));
+    ui->SG_Found->setItem(row, Column_Modbus,
+                          Cell(Text(strings, hit.Modbus_Open ? Str_Yes : Str_No), Qt::AlignCenter));
 }
 
 void TFFindConverters::Show_Progress(int done, int total) {
