@@ -123,7 +123,7 @@ private slots:
         });
         if (QTest::currentTestFailed())
             return;
-        QCOMPARE(looked_at, 16);
+        QCOMPARE(looked_at, 19);
         QVERIFY2(faults.isEmpty(), qPrintable("\n" + faults.join('\n')));
         const QStringList messages = program.Messages_Shown();
         QVERIFY2(messages.isEmpty(), qPrintable(messages.join('\n')));

@@ -12,22 +12,28 @@
 #include "gui/editors/UParGen2.h"
 #include "gui/monitor/ChannelModel.h"
 #include "gui/monitor/UDeviceMonitor.h"
+#include "gui/monitor/UFindConverters.h"
 #include "gui/options/USoftOptions.h"
 #include "gui/project/UNew_Project.h"
 #include "gui/project/UOpenConf.h"
 #include "gui/update/UBoot.h"
 #include "support/TempFolder.h"
 
+#include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTableWidget>
 #include <QTimer>
 #include <QtTest>
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace ordinor::test {
@@ -39,6 +45,67 @@ public:
 };
 inline const HttpReply Newer_Version{true, 200, "VER. 9.999", ""};
 inline const HttpReply Same_Version{true, 200, "VER. 0.000", ""};
+
+// A network of a few converters for the device search, answering from memory: nothing is sent.
+struct TourNetwork {
+    // Host, echo time in ms (none: no echo reply), Modbus port open.
+    struct Device {
+        std::string Host;
+        std::optional<int> Echo_Ms;
+        bool Modbus_Open;
+    };
+    std::vector<Device> Devices = {{"192.0.2.10", 2, true},
+                                   {"192.0.2.11", 3, true},
+                                   {"192.0.2.23", 1, false},
+                                   {"192.0.2.40", std::nullopt, true}};
+    // The workstation's own networks: loopback and a documentation network.
+    std::vector<LocalNetwork> Networks = {{0x7F000001, 8}, {0xC0000207, 24}};
+
+    const Device* Find(const std::string& host) const {
+        const auto device =
+            std::find_if(Devices.begin(), Devices.end(), [&](const Device& d) { return d.Host == host; });
+        return device == Devices.end() ? nullptr : &*device;
+    }
+
+    class EchoFake final : public EchoClient {
+    public:
+        explicit EchoFake(const TourNetwork& network) : network_(network) {}
+        std::size_t Echo(const std::string& host, std::string_view payload, int,
+                         const std::function<void()>&) override {
+            const Device* device = network_.Find(host);
+            if (!device || !device->Echo_Ms)
+                return 0;
+            std::this_thread::sleep_for(std::chrono::milliseconds(*device->Echo_Ms));
+            return payload.size();
+        }
+
+    private:
+        const TourNetwork& network_;
+    };
+
+    class ModbusFake final : public ModbusClient {
+    public:
+        explicit ModbusFake(const TourNetwork& network) : network_(network) {}
+        void Connect(const std::string& host, int, int) override {
+            const Device* device = network_.Find(host);
+            if (!device || !device->Modbus_Open)
+                throw ModbusError(ModbusFailure::Refused, "Connection refused");
+        }
+        void Close() override {}
+        bool Is_Connected() const override { return false; }
+        std::vector<std::uint16_t> Read_Registers(RegisterKind, int, int) override { return {}; }
+        void Write_Register(int, std::uint16_t) override {}
+        void Write_Registers(int, const std::vector<std::uint16_t>&) override {}
+
+    private:
+        const TourNetwork& network_;
+    };
+
+    SearchClients Clients() const {
+        return {[this] { return std::make_unique<EchoFake>(*this); },
+                [this] { return std::make_unique<ModbusFake>(*this); }};
+    }
+};
 
 inline std::vector<std::string> Shipped_Languages() {
     namespace fs = std::filesystem;
@@ -61,6 +128,7 @@ struct TourProgram {
     TempFolder Folder;
     RecordingLinkOpener Links;
     TourHttp Http;
+    TourNetwork Network;
     MessageRecorder Messages;
     // The converter the monitor shows: a fake, so the tour never leaves the machine.
     std::shared_ptr<FakeModbusDevice> Modbus = std::make_shared<FakeModbusDevice>();
@@ -100,7 +168,8 @@ struct TourProgram {
     }
 
     // Every window in turn, each state worth a look handed to `look`: the main window before and after
-    // a project is made, with the new-version notice, and every dialog with each options page.
+    // a project is made, with the new-version notice, every dialog with each options page, and the
+    // device search before and after a search.
     void Visit_Every_Window(const LookAt& look) {
         TFOrdinoreFirmWare& main = *Window;
         main.show();
@@ -173,6 +242,26 @@ struct TourProgram {
         }));
         TFAbout* about = main.About();
         QVERIFY(While_Open("Btn_Info", about, [&] { look(about, "about", "about"); }));
+
+        // Made as the main window makes it, with the search's clients and the workstation's networks.
+        TFFindConverters find(main.State(), Network.Clients(), Network.Networks, &main);
+        SearchOptions quick;
+        quick.Rate_Per_Second = 100000;
+        find.Set_Search_Options(quick);
+        find.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&find));
+        look(&find, "find converters, before a search", {});
+        auto* range = find.findChild<QComboBox*>("CB_Range");
+        const QString offered = range->currentText();
+        range->setEditText("192.0.0.0/16");
+        find.Btn_SearchClick();
+        look(&find, "find converters, range refused", {});
+        range->setEditText(offered);
+        find.Btn_SearchClick();
+        QTRY_VERIFY(!find.Is_Searching());
+        find.findChild<QTableWidget*>("SG_Found")->selectRow(0);
+        look(&find, "find converters", "find-converters");
+        find.reject();
     }
 
     // The texts of the message boxes the tour met; a tour that went as planned meets none.
