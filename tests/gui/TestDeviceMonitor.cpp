@@ -11,6 +11,7 @@
 #include "gui/common/Messages.h"
 #include "gui/monitor/ChannelModel.h"
 #include "gui/monitor/UDeviceMonitor.h"
+#include "gui/monitor/UFindConverters.h"
 #include "gui/update/UBoot.h"
 #include "platform/Services.h"
 #include "support/ModbusTestServer.h"
@@ -454,6 +455,37 @@ private slots:
         QCOMPARE(seen.Project,
                  QString("DMX: IN  \u00b7  Channel Number: 48  \u00b7  Map one DMX Channel in one Register"));
         QCOMPARE(seen.Reason, QString());
+        QVERIFY(messages.Shown().empty());
+    }
+
+    // The main window's search button and key open the converter search itself; closed without a
+    // choice, nothing else opens.
+    void theMainWindowOpensTheSearch() {
+        MessageRecorder messages;
+        Program program;
+        TFOrdinoreFirmWare& main = *program.Window;
+        main.show();
+        main.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&main));
+        auto* find = program.Button(&main, "Btn_Find_Converters");
+        QVERIFY(find->toolTip().contains("Ctrl+F"));
+        for (const bool by_key : {false, true}) {
+            bool shown = false;
+            QTimer::singleShot(0, &main, [&] {
+                auto* search = main.findChild<TFFindConverters*>();
+                shown = search && search->isVisible();
+                if (search)
+                    search->reject();
+            });
+            if (by_key)
+                QTest::keyClick(&main, Qt::Key_F, Qt::ControlModifier);
+            else
+                QTest::mouseClick(find, Qt::LeftButton);
+            QVERIFY(shown);
+            QVERIFY(!main.findChild<TFDeviceMonitor*>());
+            main.activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(&main));
+        }
         QVERIFY(messages.Shown().empty());
     }
 

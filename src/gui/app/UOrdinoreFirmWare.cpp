@@ -93,8 +93,9 @@ TFOrdinoreFirmWare::TFOrdinoreFirmWare(const AppFolders& folders, LinkOpener& li
       toolkit_texts_(std::make_unique<ToolkitTranslations>()), links_(links), echo_(Make_Echo_Client()),
       programs_(Make_Program_Runner()), clock_(std::make_unique<SteadyClock>()),
       own_http_(Make_Http_Client()), http_(own_http_.get()),
-      modbus_factory_([] { return Make_Modbus_Client(); }),
-      converter_search_([this](QWidget* parent) { return ordinor::Find_Converters(parent, state_); }),
+      modbus_factory_([] { return Make_Modbus_Client(); }), converter_search_([this](QWidget* parent) {
+          return ordinor::Find_Converters(parent, state_, modbus_factory_);
+      }),
       version_check_(std::make_unique<BackgroundVersionCheck>()) {
     ui->setupUi(this);
     FormCreate(folders);

@@ -2,11 +2,23 @@
 
 #include "core/app/SharedState.h"
 #include "gui/monitor/UDeviceMonitor.h"
+#include "gui/monitor/UFindConverters.h"
+#include "platform/Services.h"
 
 namespace ordinor {
 
-ConverterChoice Find_Converters(QWidget*, SharedState&) {
-    // The search window is not part of this build: nothing is found, nothing to do.
+ConverterChoice Find_Converters(QWidget* parent, SharedState& state, const ModbusFactory& modbus) {
+    TFFindConverters find(state, SearchClients{[] { return Make_Echo_Client(); }, modbus}, Local_Networks(),
+                          parent);
+    find.exec();
+    switch (find.Chosen_Action()) {
+    case FindChoice::None:
+        return {};
+    case FindChoice::Monitor:
+        return {ConverterAction::Monitor, find.Chosen_Address(), find.Chosen_Port()};
+    case FindChoice::Update:
+        return {ConverterAction::Update, find.Chosen_Address(), find.Chosen_Port()};
+    }
     return {};
 }
 

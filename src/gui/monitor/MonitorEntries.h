@@ -27,7 +27,8 @@ struct ConverterChoice {
 
 // Shows the converter search modally and returns the choice made in it.
 using ConverterSearch = std::function<ConverterChoice(QWidget* parent)>;
-ConverterChoice Find_Converters(QWidget* parent, SharedState& state);
+// The search with the system's echo client, Modbus clients from `modbus` and the workstation's networks.
+ConverterChoice Find_Converters(QWidget* parent, SharedState& state, const ModbusFactory& modbus);
 
 // The active project's target, on `address` and `port` instead of the project's where given.
 MonitorTarget Monitor_Target_For(const SharedState& state, const std::optional<std::string>& address,
