@@ -301,13 +301,19 @@ private slots:
              "Connection failed: Connection reset by peer"},
         };
         for (const Case& c : cases) {
-            Monitor monitor(Target(24, true), [&](Monitor& m) { m.Device->Fail_With(c.Error); });
+            Monitor monitor(Target(24, true), [&](Monitor& m) { m.Device->Set_Holding(0, 41); });
+            QTRY_COMPARE(monitor.Shown_Value(1), QString("41"));
+            QVERIFY(!monitor.Model()->Is_Stale());
+            monitor.Device->Fail_With(c.Error);
             QTRY_VERIFY2(monitor.Status().contains(c.Shown), qPrintable(monitor.Status()));
             QVERIFY2(monitor.Status().startsWith("127.0.0.7:1502"), qPrintable(monitor.Status()));
-            QVERIFY(!monitor.Model()->Is_Known(1));
+            // The last values stay, marked as no longer the converter's.
+            QCOMPARE(monitor.Shown_Value(1), QString("41"));
+            QVERIFY(monitor.Model()->Is_Stale());
             monitor.Device->Set_Holding(0, 42);
             monitor.Device->Fail_With(std::nullopt);
             QTRY_COMPARE(monitor.Shown_Value(1), QString("42"));
+            QVERIFY(!monitor.Model()->Is_Stale());
             QVERIFY2(monitor.Status().startsWith("Connected to"), qPrintable(monitor.Status()));
         }
     }

@@ -18,6 +18,14 @@ void ChannelModel::Set_Channel_Count(int count) {
     endResetModel();
 }
 
+void ChannelModel::Set_Stale(bool stale) {
+    if (stale == stale_)
+        return;
+    stale_ = stale;
+    if (!values_.isEmpty())
+        emit dataChanged(index(0, Value_Column), index(static_cast<int>(values_.size()) - 1, Level_Column));
+}
+
 void ChannelModel::Set_Values(const QByteArray& values) {
     const QByteArray old = values_;
     values_ = values.left(count_);
@@ -59,6 +67,10 @@ QVariant ChannelModel::data(const QModelIndex& index, int role) const {
         return role == Qt::DisplayRole ? QVariant(channel) : QVariant();
     if (!Is_Known(channel))
         return {};
+    if (role == Stale_Role)
+        return stale_;
+    if (role == Qt::ForegroundRole && stale_ && index.column() == Value_Column)
+        return QApplication::palette().brush(QPalette::Disabled, QPalette::Text);
     if (index.column() == Value_Column && role == Qt::DisplayRole)
         return Value(channel);
     if (index.column() == Level_Column && role == Level_Role)

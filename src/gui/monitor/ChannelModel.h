@@ -14,6 +14,8 @@ public:
     enum Column { Channel_Column, Value_Column, Level_Column, Column_Count };
     // The value 0..255 of a row that has one, for the bar.
     static constexpr int Level_Role = Qt::UserRole + 1;
+    // True on every row while the values are stale.
+    static constexpr int Stale_Role = Qt::UserRole + 2;
 
     explicit ChannelModel(QObject* parent = nullptr);
 
@@ -25,6 +27,9 @@ public:
     bool Is_Known(int channel) const { return channel >= 1 && channel <= values_.size(); }
     int Value(int channel) const { return static_cast<unsigned char>(values_.at(channel - 1)); }
     void Set_Header_Texts(const QStringList& texts);
+    // The values are the last ones read, not the converter's now (a read failed since): shown greyed.
+    void Set_Stale(bool stale);
+    bool Is_Stale() const { return stale_; }
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
@@ -36,6 +41,7 @@ private:
     int count_ = 0;
     QByteArray values_;
     QStringList header_texts_;
+    bool stale_ = false;
 };
 
 // Paints the Level column as a bar in the palette's highlight colour over the cell's ground, so that it

@@ -316,6 +316,7 @@ void TFDeviceMonitor::Btn_SetClick() {
 
 void TFDeviceMonitor::Values_Read(const QByteArray& values, int round_trip_ms) {
     model_->Set_Values(values);
+    model_->Set_Stale(false);
     ui->L_Round_Trip->setText(Text(strings_, Str_Round_Trip) + QString::number(round_trip_ms));
     if (!connected_) {
         connected_ = true;
@@ -327,6 +328,8 @@ void TFDeviceMonitor::Values_Read(const QByteArray& values, int round_trip_ms) {
 
 void TFDeviceMonitor::Failed(const ModbusError& error) {
     connected_ = false;
+    // What is shown is no longer what the converter has.
+    model_->Set_Stale(true);
     ui->L_Round_Trip->clear();
     const QString where = ui->E_Address->text().trimmed() + ":" + QString::number(ui->SE_Port->value());
     Show_Status(where + " \u2013 " + To_QString(Modbus_Failure_Message(strings_, error)));
