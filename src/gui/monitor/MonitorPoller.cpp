@@ -172,6 +172,9 @@ void MonitorPoller::Stop() {
     // A request waiting for its time-out: the thread ends after it and nobody is told of its answer.
     disconnect(worker_, nullptr, this, nullptr);
     QObject::connect(thread_, &QThread::finished, thread_, &QObject::deleteLater);
+    // It may have ended between the wait and the connection.
+    if (thread_->isFinished())
+        thread_->deleteLater();
 }
 
 void MonitorPoller::Set_Connection(const MonitorConnection& connection) {

@@ -96,9 +96,12 @@ TFDeviceMonitor::TFDeviceMonitor(const StringTable& strings, const MonitorTarget
             &TFDeviceMonitor::Refresh_Set_Controls);
 }
 
-// The reads end before the controls go: hiding the window still sends their last signals.
+// The reads end first. Hiding the window, as the dialog's destruction does, takes the focus from the
+// edits, whose editingFinished must not reach this half-destroyed window.
 TFDeviceMonitor::~TFDeviceMonitor() {
     poller_.reset();
+    ui->E_Address->disconnect(this);
+    ui->SE_Port->disconnect(this);
 }
 
 void TFDeviceMonitor::Arrange_Controls() {
