@@ -123,7 +123,7 @@ private slots:
         });
         if (QTest::currentTestFailed())
             return;
-        QCOMPARE(looked_at, 19);
+        QCOMPARE(looked_at, 20);
         QVERIFY2(faults.isEmpty(), qPrintable("\n" + faults.join('\n')));
         const QStringList messages = program.Messages_Shown();
         QVERIFY2(messages.isEmpty(), qPrintable(messages.join('\n')));

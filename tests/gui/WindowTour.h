@@ -206,7 +206,14 @@ struct TourProgram {
         QVERIFY(
             While_Open("Btn_DMX_Default", dmx, [&] { look(dmx, "DMX default value", "dmx-default-value"); }));
         TFBoot* update = main.Boot();
-        QVERIFY(While_Open("Btn_CreateBin", update, [&] { look(update, "update device", "update-device"); }));
+        QVERIFY(While_Open("Btn_CreateBin", update, [&] {
+            look(update, "update device", "update-device");
+            // As it stands once the update utility has ended (the tour starts no utility).
+            auto* check = Button(update, "Btn_Check_Converter");
+            check->show();
+            look(update, "update device, utility ended", {});
+            check->hide();
+        }));
 
         // Made when opened: found while it shows, once it has read the converter.
         bool monitor_shown = false;
