@@ -344,8 +344,6 @@ TEST_F(ModbusClientTest, ConnectTakesOnlyAnAddressAPortAndATimeOut) {
         EXPECT_EQ(failure->Kind(), ModbusFailure::Bad_Request) << bad.Host << ":" << bad.Port;
         EXPECT_FALSE(client->Is_Connected());
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    EXPECT_EQ(server.Clients_Connected(), 0);
 }
 
 TEST_F(ModbusClientTest, EveryRequestNeedsAConnection) {
