@@ -125,9 +125,9 @@ void Check_Block(int start, int count, int max_count) {
     if (count < 1 || count > max_count)
         throw ModbusError(ModbusFailure::Bad_Request, Range_Text("Register count", count, 1, max_count));
     if (start + count > 65536)
-        throw ModbusError(ModbusFailure::Bad_Request,
-                          "Registers " + std::to_string(start) + ".." + std::to_string(start + count - 1) +
-                              " run past register 65535");
+        throw ModbusError(ModbusFailure::Bad_Request, "Registers " + std::to_string(start) + ".." +
+                                                          std::to_string(start + count - 1) +
+                                                          " run past register 65535");
 }
 
 std::string Dotted(std::uint32_t address) {
@@ -316,8 +316,9 @@ std::vector<std::uint16_t> LibmodbusClient::Read_Registers(RegisterKind kind, in
     Require_Connection();
     std::vector<std::uint16_t> values(static_cast<std::size_t>(count));
     Clear_Errors();
-    const int read = kind == RegisterKind::Holding ? modbus_read_registers(context_, start, count, values.data())
-                                                   : modbus_read_input_registers(context_, start, count, values.data());
+    const int read = kind == RegisterKind::Holding
+                         ? modbus_read_registers(context_, start, count, values.data())
+                         : modbus_read_input_registers(context_, start, count, values.data());
     if (read == -1)
         Fail_Request();
     return values;

@@ -64,7 +64,8 @@ ModbusTestServer::ModbusTestServer(ModbusTestServerOptions options) : state_(std
     state.Options = std::move(options);
     state.Context = modbus_new_tcp(state.Options.Address.c_str(), state.Options.Port);
     if (state.Context == nullptr)
-        throw std::runtime_error("No Modbus server for " + state.Options.Address + ": " + modbus_strerror(errno));
+        throw std::runtime_error("No Modbus server for " + state.Options.Address + ": " +
+                                 modbus_strerror(errno));
     modbus_set_debug(state.Context, FALSE);
     // A client that sends half a request does not hold up the others for long.
     modbus_set_indication_timeout(state.Context, 1, 0);

@@ -1,8 +1,9 @@
 #include "platform/Services.h"
 
-// winsock2.h before anything that pulls in windows.h, iphlpapi.h after it.
+// winsock2.h before anything that pulls in windows.h.
 #include <winsock2.h>
 #include <ws2tcpip.h>
+// After winsock2.h, which it builds on.
 #include <iphlpapi.h>
 
 #include "CreateProcessRunner.h"
