@@ -1,5 +1,6 @@
 #include "LibmodbusClient.h"
 
+#include "core/modbus/ScanRange.h"
 #include "core/update/EchoCheck.h"
 
 #ifdef _WIN32
@@ -130,11 +131,6 @@ void Check_Block(int start, int count, int max_count) {
                                                           " run past register 65535");
 }
 
-std::string Dotted(std::uint32_t address) {
-    return std::to_string(address >> 24) + "." + std::to_string((address >> 16) & 0xFF) + "." +
-           std::to_string((address >> 8) & 0xFF) + "." + std::to_string(address & 0xFF);
-}
-
 bool Set_Non_Blocking(Socket socket) {
 #ifdef _WIN32
     u_long on = 1;
@@ -263,7 +259,7 @@ void LibmodbusClient::Connect(const std::string& host, int port, int timeout_ms)
         throw ModbusError(ModbusFailure::Connection, "Windows Sockets could not be started");
 
     const Socket socket = Open_Connection(address, port, timeout_ms);
-    modbus_t* context = modbus_new_tcp(Dotted(address).c_str(), port);
+    modbus_t* context = modbus_new_tcp(Format_Address(address).c_str(), port);
     if (context == nullptr) {
         const int error = errno;
         Close_Socket(socket);
