@@ -263,7 +263,7 @@ constexpr std::array default_texts = std::to_array<DefaultText>({
     {1246, "The channel count must be between 1 and 65535"},
     {1247, "The channels' registers must lie between register 0 and 65535"},
     // Find converters window
-    {1250, "Find converters"},
+    {1250, "Find Converters"},
     {1251, "Search the network for converters that answer"},
     {1252, "Range"},
     {1253, "Port"},
