@@ -72,7 +72,8 @@ private:
     FakeServer& server_;
 };
 
-// Echo replies from the listed addresses; Modbus connections accepted on the listed ones.
+// Echo replies from the listed addresses; Modbus connections accepted on the listed ones. The
+// addresses are only names here: nothing leaves the process.
 struct FakeNetwork {
     std::set<std::string> Echo;
     std::set<std::string> Modbus;

@@ -4,6 +4,7 @@
 #include "core/common/FileError.h"
 #include "core/common/TextConv.h"
 #include "core/editors/ParGenSettings.h"
+#include "core/modbus/ScanRange.h"
 
 #include <system_error>
 
@@ -56,14 +57,11 @@ MonitorTarget Monitor_Target_From_File(const std::filesystem::path& pargen_file)
     const int address_failure =
         First_Failure(settings, {ParGenEdit::IP1, ParGenEdit::IP2, ParGenEdit::IP3, ParGenEdit::IP4});
     const ParGenSettings& address_from = address_failure == 0 ? settings : defaults;
-    std::string address;
-    for (const ParGenEdit octet : {ParGenEdit::IP1, ParGenEdit::IP2, ParGenEdit::IP3, ParGenEdit::IP4}) {
-        if (!address.empty())
-            address += '.';
-        // "007" is the editor's text; the address is written the way every tool reads it.
-        address += std::to_string(Text_To_Int(address_from.Edit(octet), 0));
-    }
-    target.Address = address;
+    std::uint32_t address = 0;
+    for (const ParGenEdit octet : {ParGenEdit::IP1, ParGenEdit::IP2, ParGenEdit::IP3, ParGenEdit::IP4})
+        address = address << 8 | static_cast<std::uint32_t>(Text_To_Int(address_from.Edit(octet), 0));
+    // "007" is the editor's text; the address is written the way every tool reads it.
+    target.Address = Format_Address(address);
     Note_Invalid(target, address_failure);
 
     const int port_failure = First_Failure(settings, {ParGenEdit::Port});

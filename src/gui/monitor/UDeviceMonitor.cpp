@@ -1,7 +1,8 @@
 #include "UDeviceMonitor.h"
 
 #include "core/modbus/ModbusMessages.h"
-#include "core/update/IpAddress.h"
+#include "core/modbus/ScanRange.h"
+#include "core/update/EchoCheck.h"
 #include "gui/common/Colours.h"
 #include "gui/common/Look.h"
 #include "gui/common/Messages.h"
@@ -240,16 +241,15 @@ bool TFDeviceMonitor::Apply_Connection() {
     if (!poller_)
         return false;
     const QString address = ui->E_Address->text().trimmed();
-    const SplitAddress split = Split_IP_Address(address.toStdString());
-    if (!split.Accepted) {
+    std::string dotted;
+    try {
+        dotted = Format_Address(Echo_Address(address.toStdString()));
+    } catch (const EchoError&) {
         ui->E_Address->setStyleSheet(Invalid_Frame_Style());
         Show_Status(Text(strings_, Str_Not_Address) + address);
         return false;
     }
     ui->E_Address->setStyleSheet(QString());
-    std::string dotted;
-    for (const std::string& part : split.Parts)
-        dotted += (dotted.empty() ? "" : ".") + std::to_string(std::stoi(part));
     const MonitorConnection connection{dotted, ui->SE_Port->value(), Map()};
     // Leaving the address field unchanged is no new connection.
     if (applied_ && Same_Connection(*applied_, connection))

@@ -2,9 +2,7 @@
 
 #include "core/app/ProductIdentity.h"
 #include "core/app/SharedState.h"
-#include "core/common/FileError.h"
-#include "core/common/TextConv.h"
-#include "core/editors/ParGenSettings.h"
+#include "core/modbus/MonitorTarget.h"
 #include "gui/common/Colours.h"
 #include "gui/common/Look.h"
 #include "gui/common/Texts.h"
@@ -163,18 +161,11 @@ void TFFindConverters::FormShow() {
     ui->CB_Range->setFocus(Qt::OtherFocusReason);
 }
 
-// The port the active project gives its converter; the Modbus default without a project or a usable port.
+// The port the active project gives its converter, read as the monitor reads it; port 0, which the
+// communication editor accepts, is no port to ask, so the Modbus default serves there too.
 int TFFindConverters::Project_Port() const {
-    if (!state_.Project.Is_Active())
-        return Modbus_Default_Port;
-    try {
-        const ParGenSettings settings = Read_ParGen_Settings(state_.Project.ParGen_File);
-        const int port = Text_To_Int(Trim_Text(settings.Edit(ParGenEdit::Port)), 0);
-        return port >= 1 && port <= 65535 ? port : Modbus_Default_Port;
-    } catch (const FileError&) {
-        // The communication editor reports a damaged file when it is opened; here the default serves.
-        return Modbus_Default_Port;
-    }
+    const int port = Monitor_Target(state_.Project).Port;
+    return port >= 1 ? port : Modbus_Default_Port;
 }
 
 void TFFindConverters::Show_Range_Error(const QString& text) {
@@ -202,7 +193,7 @@ void TFFindConverters::Btn_SearchClick() {
     if (searching_ || close_pending_)
         return;
     const StringTable& strings = state_.Strings;
-    const ScanRangeParse parse = Parse_Scan_Range(Trim_Text(ui->CB_Range->currentText().toStdString()));
+    const ScanRangeParse parse = Parse_Scan_Range(ui->CB_Range->currentText().toStdString());
     if (!parse.Range) {
         Show_Range_Error(Text(strings, parse.Error_Text));
         ui->CB_Range->setFocus(Qt::OtherFocusReason);
