@@ -14,35 +14,16 @@ prefix=$cache/mingw-deps
 toolchain=$repo/cmake/mingw-w64-x86_64.cmake
 mkdir -p "$sources"
 
+. scripts/debian-sources.sh
 # libmodbus talks to devices on the network: its sources are the host's exact version, security updates
-# included, which live in bookworm-security's source index.
+# included. The others are Debian's newest.
 modbus_version=$(dpkg-query -W -f='${Version}' libmodbus-dev)
 if ! ls "$sources/libmodbus_${modbus_version#*:}.dsc" >/dev/null 2>&1; then
-  if ! apt-cache showsrc "libmodbus=$modbus_version" 2>/dev/null | grep -q '^Package:'; then
-    if ! grep -rqs 'debian-security' /etc/apt/sources.list.d/*src* /etc/apt/sources.list; then
-      cat >/etc/apt/sources.list.d/debian-security-src.sources <<'SRC'
-Types: deb-src
-URIs: http://deb.debian.org/debian-security
-Suites: bookworm-security
-Components: main
-Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
-SRC
-    fi
-    apt-get update -qq >&2
-  fi
-  (cd "$sources" && apt-get source -qq --download-only "libmodbus=$modbus_version" >&2)
+  fetch_debian_source "$sources" "libmodbus=$modbus_version"
 fi
-
-# Source packages downloaded earlier (here or by the lead's cache) are used as they are.
 packages=(pugixml libcsv libmodbus googletest)
 for package in "${packages[@]}"; do
-  if ! ls "$sources/${package}"_*.dsc >/dev/null 2>&1; then
-    if ls /var/cache/ordinor-src/"${package}"_* >/dev/null 2>&1; then
-      cp /var/cache/ordinor-src/"${package}"_* "$sources/"
-    else
-      (cd "$sources" && apt-get source --download-only "$package" >&2)
-    fi
-  fi
+  ls "$sources/${package}"_*.dsc >/dev/null 2>&1 || fetch_debian_source "$sources" "$package"
 done
 
 # The newest downloaded revision of each package is built. The stamp names exactly those, so a newer Debian

@@ -16,32 +16,42 @@ deb_version=$(dpkg-query -W -f='${Version}' qt6-base-dev)
 qt_version=${deb_version%%+*}
 qt_version=${qt_version%%-*}
 prefix="$cache/qt-$qt_version-mingw-static"
-stamp="$prefix/.ordinor-built-from-$deb_version"
+
+# Only what the configurator and its window tests use: Core, Gui, Widgets, Test and the windows platform
+# plugin. tabletevent is off because Debian's sources lack the wintab headers; direct2d stays at its
+# default since without it the windows platform plugin has no font database. The bundled zlib and friends
+# are used so that nothing needs a DLL beside the program.
+options=(
+  -DCMAKE_BUILD_TYPE=Release
+  -DQT_QMAKE_TARGET_MKSPEC=win32-g++
+  -DBUILD_SHARED_LIBS=OFF
+  -DFEATURE_static_runtime=ON
+  -DQT_BUILD_TESTS=OFF -DQT_BUILD_EXAMPLES=OFF -DQT_BUILD_BENCHMARKS=OFF
+  -DFEATURE_sql=OFF -DFEATURE_network=OFF -DFEATURE_dbus=OFF -DINPUT_opengl=no -DFEATURE_vulkan=OFF
+  -DFEATURE_printsupport=OFF -DFEATURE_concurrent=OFF -DFEATURE_xml=OFF -DFEATURE_testlib=ON
+  -DFEATURE_tabletevent=OFF -DFEATURE_androiddeployqt=OFF
+  -DFEATURE_zstd=OFF -DFEATURE_system_zlib=OFF -DFEATURE_system_png=OFF -DFEATURE_system_jpeg=OFF
+  -DFEATURE_system_freetype=OFF -DFEATURE_system_harfbuzz=OFF -DFEATURE_system_pcre2=OFF
+  -DFEATURE_system_doubleconversion=OFF -DFEATURE_jpeg=OFF
+)
+# The stamp names the sources and the options: a Qt built from others is built again.
+stamp="$prefix/.ordinor-built-with"
+stamp_text="$deb_version ${options[*]}"
 # A second build started meanwhile (another work tree, CI) waits for the first and then reuses its Qt.
 mkdir -p "$cache"
 exec 9>"$cache/.qt-build.lock"
 flock 9
-if [ -f "$stamp" ]; then
+if [ -f "$stamp" ] && [ "$(cat "$stamp")" = "$stamp_text" ]; then
   echo "$prefix" >&3
   exit 0
 fi
 
-# The source package: add the bookworm deb-src line when the machine has none, then fetch the sources.
 src_dir="$cache/src"
 mkdir -p "$src_dir"
 dsc="$src_dir/qt6-base_${deb_version#*:}.dsc"
 if [ ! -f "$dsc" ]; then
-  if ! grep -rqs '^Types:.*deb-src\|^deb-src ' /etc/apt/sources.list /etc/apt/sources.list.d/; then
-    cat >/etc/apt/sources.list.d/debian-src.sources <<'SRC'
-Types: deb-src
-URIs: http://deb.debian.org/debian
-Suites: bookworm bookworm-updates
-Components: main
-Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
-SRC
-    apt-get update -qq
-  fi
-  (cd "$src_dir" && apt-get source -qq --download-only "qt6-base=$deb_version")
+  . "$repo/scripts/debian-sources.sh"
+  fetch_debian_source "$src_dir" "qt6-base=$deb_version"
 fi
 
 # Unpacked with Debian's patches applied (their security fixes included), in a fresh folder each time.
@@ -50,29 +60,15 @@ rm -rf "$work"
 mkdir -p "$work"
 dpkg-source --no-check -x "$dsc" "$work/src" >/dev/null
 
-# Only what the configurator uses: Core, Gui, Widgets and the windows platform plugin.
-# tabletevent is off because Debian's sources lack the wintab headers; direct2d stays at its default
-# since without it the windows platform plugin has no font database. The bundled zlib and friends are
-# used so that nothing needs a DLL beside the program.
 cmake -S "$work/src" -B "$work/build" -G Ninja \
   -DCMAKE_TOOLCHAIN_FILE="$repo/cmake/mingw-w64-x86_64.cmake" \
-  -DCMAKE_BUILD_TYPE=Release \
   -DCMAKE_INSTALL_PREFIX="$prefix" \
   -DQT_HOST_PATH=/usr \
   -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
-  -DQT_QMAKE_TARGET_MKSPEC=win32-g++ \
-  -DBUILD_SHARED_LIBS=OFF \
-  -DFEATURE_static_runtime=ON \
-  -DQT_BUILD_TESTS=OFF -DQT_BUILD_EXAMPLES=OFF -DQT_BUILD_BENCHMARKS=OFF \
-  -DFEATURE_sql=OFF -DFEATURE_network=OFF -DFEATURE_dbus=OFF -DINPUT_opengl=no -DFEATURE_vulkan=OFF \
-  -DFEATURE_printsupport=OFF -DFEATURE_concurrent=OFF -DFEATURE_xml=OFF -DFEATURE_testlib=OFF \
-  -DFEATURE_tabletevent=OFF -DFEATURE_androiddeployqt=OFF \
-  -DFEATURE_zstd=OFF -DFEATURE_system_zlib=OFF -DFEATURE_system_png=OFF -DFEATURE_system_jpeg=OFF \
-  -DFEATURE_system_freetype=OFF -DFEATURE_system_harfbuzz=OFF -DFEATURE_system_pcre2=OFF \
-  -DFEATURE_system_doubleconversion=OFF -DFEATURE_jpeg=OFF
+  "${options[@]}"
 cmake --build "$work/build" -j "$jobs"
 rm -rf "$prefix"
 cmake --install "$work/build" >/dev/null
-touch "$stamp"
+echo "$stamp_text" >"$stamp"
 rm -rf "$work"
 echo "$prefix" >&3
