@@ -38,7 +38,10 @@ step "Programs import only system DLLs"
 scripts/windows/check-imports.sh "$build/src/app/ordinor.exe" "$build/src/cli/ordinor-cli.exe"
 
 step "Tests under Wine"
-ctest --test-dir "$build" --output-on-failure -j "$(nproc)"
+# The window tests draw with the windows platform on a virtual display of 1280 x 1024, the screen their
+# scaling cases are made for.
+env -u QT_QPA_PLATFORM xvfb-run -a -s "-screen 0 1280x1024x24" \
+  ctest --test-dir "$build" --output-on-failure -j "$(nproc)"
 
 step "Packing"
 rm -f "$build"/Ordinor-*-windows-*.zip

@@ -5,6 +5,7 @@
 #include "core/update/IpAddress.h"
 #include "core/update/ProgramRunner.h"
 #include "core/update/UpdateParameters.h"
+#include "gui/GuiTestMain.h"
 #include "gui/GuiTestSupport.h"
 #include "gui/app/UOrdinoreFirmWare.h"
 #include "gui/common/Messages.h"
@@ -287,5 +288,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestBadInput)
+ORDINOR_GUI_TEST_MAIN(TestBadInput)
 #include "TestBadInput.moc"

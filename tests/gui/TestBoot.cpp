@@ -4,6 +4,7 @@
 #include "core/update/ProgramRunner.h"
 #include "core/update/UpdateParameters.h"
 #include "core/update/UtilityLaunch.h"
+#include "gui/GuiTestMain.h"
 #include "gui/GuiTestSupport.h"
 #include "gui/app/UOrdinoreFirmWare.h"
 #include "gui/common/Messages.h"
@@ -483,5 +484,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestBoot)
+ORDINOR_GUI_TEST_MAIN(TestBoot)
 #include "TestBoot.moc"

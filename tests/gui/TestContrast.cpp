@@ -8,6 +8,7 @@
 // the cell is its ground and the pixel that differs most from it is the ink. Selection colours are the
 // desktop's own and are not measured: the selection is cleared first.
 #include "gui/DarkPalette.h"
+#include "gui/GuiTestMain.h"
 #include "gui/WindowTour.h"
 #include "gui/common/Colours.h"
 #include "gui/common/Look.h"
@@ -363,5 +364,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestContrast)
+ORDINOR_GUI_TEST_MAIN(TestContrast)
 #include "TestContrast.moc"

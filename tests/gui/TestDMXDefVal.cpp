@@ -1,5 +1,6 @@
 #include "core/editors/DmxDefaults.h"
 #include "core/project/ProjectStore.h"
+#include "gui/GuiTestMain.h"
 #include "gui/GuiTestSupport.h"
 #include "gui/app/UOrdinoreFirmWare.h"
 #include "gui/common/FileDialogs.h"
@@ -639,5 +640,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestDMXDefVal)
+ORDINOR_GUI_TEST_MAIN(TestDMXDefVal)
 #include "TestDMXDefVal.moc"

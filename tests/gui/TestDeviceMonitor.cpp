@@ -6,6 +6,7 @@
 #include "core/update/UpdateParameters.h"
 #include "core/update/UtilityLaunch.h"
 #include "gui/FakeModbus.h"
+#include "gui/GuiTestMain.h"
 #include "gui/GuiTestSupport.h"
 #include "gui/app/UOrdinoreFirmWare.h"
 #include "gui/common/Messages.h"
@@ -641,5 +642,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestDeviceMonitor)
+ORDINOR_GUI_TEST_MAIN(TestDeviceMonitor)
 #include "TestDeviceMonitor.moc"

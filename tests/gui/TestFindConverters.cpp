@@ -6,6 +6,7 @@
 #include "core/app/SharedState.h"
 #include "core/editors/ParGenSettings.h"
 #include "core/modbus/DeviceSearch.h"
+#include "gui/GuiTestMain.h"
 #include "gui/monitor/UFindConverters.h"
 #include "platform/Services.h"
 #include "support/ModbusTestServer.h"
@@ -432,5 +433,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestFindConverters)
+ORDINOR_GUI_TEST_MAIN(TestFindConverters)
 #include "TestFindConverters.moc"

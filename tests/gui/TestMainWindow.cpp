@@ -2,6 +2,7 @@
 #include "core/lang/LanguageFile.h"
 #include "core/options/HttpClient.h"
 #include "core/project/ProjectStore.h"
+#include "gui/GuiTestMain.h"
 #include "gui/GuiTestSupport.h"
 #include "gui/app/Configurator.h"
 #include "gui/app/InstanceLock.h"
@@ -373,5 +374,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestMainWindow)
+ORDINOR_GUI_TEST_MAIN(TestMainWindow)
 #include "TestMainWindow.moc"

@@ -15,6 +15,7 @@
 // another scaling (QT_SCALE_FACTOR) or with ORDINOR_TEST_PALETTE=dark the folder is named
 // <language>-200, <language>-dark and so on.
 #include "gui/DarkPalette.h"
+#include "gui/GuiTestMain.h"
 #include "gui/WindowTour.h"
 #include "gui/common/CategoryPanel.h"
 #include "gui/common/Look.h"
@@ -393,8 +394,8 @@ private slots:
 
     void everyWindowShowsItsTextsWhole_data() {
         QTest::addColumn<QString>("language");
-        const std::vector<std::string> languages = test::Shipped_Languages();
-        QVERIFY2(!languages.empty(), ORDINOR_DATA_DIR "/LANGUAGE holds no language file");
+        const std::vector<std::string> languages = test::Languages_Under_Test();
+        QVERIFY2(!languages.empty(), ORDINOR_DATA_DIR "/LANGUAGE holds none of the languages asked for");
         for (const std::string& language : languages)
             QTest::newRow(language.c_str()) << QString::fromStdString(language);
     }
@@ -488,5 +489,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestNoClippedText)
+ORDINOR_GUI_TEST_MAIN(TestNoClippedText)
 #include "TestNoClippedText.moc"

@@ -1,4 +1,5 @@
 #include "core/project/ProjectStore.h"
+#include "gui/GuiTestMain.h"
 #include "gui/GuiTestSupport.h"
 #include "gui/app/UOrdinoreFirmWare.h"
 #include "gui/common/CategoryPanel.h"
@@ -515,5 +516,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestParGen2)
+ORDINOR_GUI_TEST_MAIN(TestParGen2)
 #include "TestParGen2.moc"

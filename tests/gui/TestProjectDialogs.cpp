@@ -1,3 +1,4 @@
+#include "gui/GuiTestMain.h"
 #include "gui/GuiTestSupport.h"
 #include "gui/app/UOrdinoreFirmWare.h"
 #include "gui/common/Messages.h"
@@ -169,5 +170,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestProjectDialogs)
+ORDINOR_GUI_TEST_MAIN(TestProjectDialogs)
 #include "TestProjectDialogs.moc"

@@ -2,6 +2,7 @@
 // (QT_SCALE_FACTOR) on whatever screen the platform gives; CTest runs it at 100, 150 and 200 % on a
 // 1280 x 1024 screen. A window that fits keeps its defined size; one that does not keeps its OK and
 // Cancel buttons in view, and its content within reach by scrolling.
+#include "gui/GuiTestMain.h"
 #include "gui/WindowTour.h"
 #include "gui/common/Look.h"
 
@@ -185,5 +186,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestScreenFit)
+ORDINOR_GUI_TEST_MAIN(TestScreenFit)
 #include "TestScreenFit.moc"

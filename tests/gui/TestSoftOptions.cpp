@@ -1,4 +1,5 @@
 #include "core/options/HttpClient.h"
+#include "gui/GuiTestMain.h"
 #include "gui/GuiTestSupport.h"
 #include "gui/app/UOrdinoreFirmWare.h"
 #include "gui/common/Messages.h"
@@ -360,5 +361,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestSoftOptions)
+ORDINOR_GUI_TEST_MAIN(TestSoftOptions)
 #include "TestSoftOptions.moc"

@@ -120,6 +120,19 @@ inline std::vector<std::string> Shipped_Languages() {
     return languages;
 }
 
+// The shipped languages this run looks at: those ORDINOR_TEST_LANGUAGES names (comma-separated), or all.
+inline std::vector<std::string> Languages_Under_Test() {
+    std::vector<std::string> languages = Shipped_Languages();
+    const QByteArray asked = qgetenv("ORDINOR_TEST_LANGUAGES");
+    if (asked.isEmpty())
+        return languages;
+    const QList<QByteArray> names = asked.split(',');
+    std::erase_if(languages, [&](const std::string& language) {
+        return !names.contains(QByteArray::fromStdString(language));
+    });
+    return languages;
+}
+
 // What a tour hands over: the window, a name for messages and, for the windows worth a picture, the
 // picture's file name (empty otherwise).
 using LookAt = std::function<void(QWidget* window, const QString& name, const QString& shot)>;
