@@ -1,106 +1,23 @@
-// The commands that talk to a converter, with clients that keep their registers in memory.
+// The commands that talk to a converter, with the in-memory clients of FakeNetwork.h.
 #include "cli/CliCommands.h"
+#include "cli/FakeNetwork.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include <map>
 #include <memory>
-#include <set>
 #include <sstream>
 
 namespace ordinor {
 namespace {
 
 using nlohmann::json;
-
-struct Request {
-    std::string What; // "connect", "read3", "read4", "write6", "write16"
-    int Start = 0;
-    int Count = 0;
-};
-
-// One server's registers and what was asked of them; shared by the clients the command makes.
-struct FakeServer {
-    std::map<int, std::uint16_t> Holding;
-    std::map<int, std::uint16_t> Input;
-    std::optional<ModbusError> Failure; // raised by every request after Connect
-    std::optional<ModbusError> Connect_Failure;
-    std::vector<Request> Requests;
-    std::string Host;
-    int Port = 0;
-};
-
-class FakeModbus : public ModbusClient {
-public:
-    explicit FakeModbus(FakeServer& server) : server_(server) {}
-    void Connect(const std::string& host, int port, int) override {
-        server_.Host = host;
-        server_.Port = port;
-        server_.Requests.push_back({"connect"});
-        if (server_.Connect_Failure)
-            throw *server_.Connect_Failure;
-    }
-    void Close() override {}
-    bool Is_Connected() const override { return true; }
-    std::vector<std::uint16_t> Read_Registers(RegisterKind kind, int start, int count) override {
-        server_.Requests.push_back({kind == RegisterKind::Holding ? "read3" : "read4", start, count});
-        Fail_If_Told();
-        auto& registers = kind == RegisterKind::Holding ? server_.Holding : server_.Input;
-        std::vector<std::uint16_t> values;
-        for (int i = 0; i < count; ++i)
-            values.push_back(registers[start + i]);
-        return values;
-    }
-    void Write_Register(int address, std::uint16_t value) override {
-        server_.Requests.push_back({"write6", address, 1});
-        Fail_If_Told();
-        server_.Holding[address] = value;
-    }
-    void Write_Registers(int start, const std::vector<std::uint16_t>& values) override {
-        server_.Requests.push_back({"write16", start, static_cast<int>(values.size())});
-        Fail_If_Told();
-        for (std::size_t i = 0; i < values.size(); ++i)
-            server_.Holding[start + static_cast<int>(i)] = values[i];
-    }
-
-private:
-    void Fail_If_Told() {
-        if (server_.Failure)
-            throw *server_.Failure;
-    }
-    FakeServer& server_;
-};
-
-// Echo replies from the listed addresses; Modbus connections accepted on the listed ones. The
-// addresses are only names here: nothing leaves the process.
-struct FakeNetwork {
-    std::set<std::string> Echo;
-    std::set<std::string> Modbus;
-};
-
-class FakeEcho : public EchoClient {
-public:
-    explicit FakeEcho(const FakeNetwork& network) : network_(network) {}
-    std::size_t Echo(const std::string& host, std::string_view payload, int, const std::function<void()>&) override {
-        return network_.Echo.count(host) ? payload.size() : 0;
-    }
-
-private:
-    const FakeNetwork& network_;
-};
-
-class FakeConnect : public FakeModbus {
-public:
-    FakeConnect(const FakeNetwork& network, FakeServer& scratch) : FakeModbus(scratch), network_(network) {}
-    void Connect(const std::string& host, int port, int) override {
-        if (port != 1502 || !network_.Modbus.count(host))
-            throw ModbusError(ModbusFailure::Refused, "");
-    }
-
-private:
-    const FakeNetwork& network_;
-};
+using test::FakeConnect;
+using test::FakeEcho;
+using test::FakeModbus;
+using test::FakeNetwork;
+using test::FakeServer;
+using test::Request;
 
 struct CliResult {
     int Code;
