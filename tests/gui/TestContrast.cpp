@@ -265,6 +265,12 @@ private slots:
     // The palette is the desktop's before the program starts, as it is on a real desktop.
     void everyTextStandsOut() {
         QFETCH(QString, palette);
+#ifdef _WIN32
+        if (palette == "dark")
+            QSKIP("Qt 6.4 on Windows keeps the system's light theme on a dark desktop, and its native style "
+                  "draws the controls in that theme whatever palette is set: the dark palette is measured on "
+                  "Linux");
+#endif
         QApplication::setPalette(Palette_Named(palette));
         test::TourProgram program("English");
         ContrastCheck check;

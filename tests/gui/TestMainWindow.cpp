@@ -15,6 +15,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -84,11 +85,15 @@ private slots:
         QVERIFY(program.Window->findChildren<QDialog*>().isEmpty());
         program.Window->show();
         QVERIFY(QTest::qWaitForWindowExposed(program.Window.get()));
+#ifndef _WIN32
+        // On Windows Qt is inside the program file and the HTTP library is the system's WinHTTP: there
+        // is no library to look for.
         QFile maps("/proc/self/maps");
         QVERIFY(maps.open(QIODevice::ReadOnly));
         const QByteArray mapped = maps.readAll();
         QVERIFY2(!mapped.contains("libcurl"), "libcurl is loaded at start-up");
         QVERIFY(mapped.contains("libQt6Widgets"));
+#endif
 
         QTRY_COMPARE(program.Window->findChildren<QDialog*>(Qt::FindDirectChildrenOnly).size(), 7);
         QStringList order;
@@ -178,6 +183,10 @@ private slots:
     void projectNameIsPlainTextShortenedToItsFrame() {
         QFETCH(QString, name);
         QFETCH(bool, shortened);
+#ifdef _WIN32
+        if (name.contains('<'))
+            QSKIP("Windows keeps no \"<\" or \">\" in a folder name, so no project name is markup there");
+#endif
         Program program;
         const std::string folder_name = name.toStdString();
         std::filesystem::create_directories(program.Folder.Path() / "PROJECTS" / folder_name);
@@ -265,7 +274,10 @@ private slots:
         const fs::path elsewhere = program.Folder.Path() / "elsewhere";
         fs::create_directories(elsewhere);
         fs::remove_all(state.Folders.Projects_Folder / "Hall");
-        fs::create_directory_symlink(elsewhere, state.Folders.Projects_Folder / "Hall");
+        if (const std::string refused =
+                test::Directory_Link_Refused(elsewhere, state.Folders.Projects_Folder / "Hall");
+            !refused.empty())
+            QSKIP(qPrintable("This system makes no symbolic link: " + QString::fromStdString(refused)));
         for (const char* step : {"Btn_Prm_Gen", "Btn_DMX_Default", "Btn_CreateBin"}) {
             messages.Clear();
             QTest::mouseClick(program.Button(step), Qt::LeftButton);
@@ -365,7 +377,8 @@ private slots:
             QVERIFY(!messages.Shown().empty());
             QCOMPARE(messages.Shown()[0].Kind, MessageKind::Warning);
             QVERIFY(messages.Shown()[0].Text.startsWith("Warning! The program folder cannot be written"));
-            QVERIFY(messages.Shown()[0].Text.endsWith("/proc"));
+            QVERIFY2(messages.Shown()[0].Text.endsWith(QDir::toNativeSeparators("/proc")),
+                     qPrintable(messages.Shown()[0].Text));
         }
         messages.Clear();
         Program program;

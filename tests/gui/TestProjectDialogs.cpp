@@ -116,7 +116,10 @@ private slots:
         program.Folder.Write("PROJECTS/notes.txt", "not a project");
         // A linked folder would lead the editors out of PROJECTS: it is no project.
         fs::create_directories(program.Folder.Path() / "elsewhere");
-        fs::create_directory_symlink(program.Folder.Path() / "elsewhere", program.Projects() / "Evil");
+        if (const std::string refused = test::Directory_Link_Refused(program.Folder.Path() / "elsewhere",
+                                                                     program.Projects() / "Evil");
+            !refused.empty())
+            qInfo("Without a linked folder: this system makes no symbolic link (%s)", refused.c_str());
         program.Window->State().Project.Activate(program.Window->State().Folders, "HALL-b");
         TFOpenConf* dialog = program.Window->Open_Conf();
         dialog->FormShow();

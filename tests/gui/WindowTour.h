@@ -203,7 +203,7 @@ struct TourProgram {
         Http.reply = Newer_Version;
         main.Timer_UpdateTimer();
         QTRY_VERIFY(!main.Version_Check_Running());
-        look(&main, "main window, new version notice", {});
+        look(&main, "main window, new version notice", "main-window-new-version");
         Http.reply = Same_Version;
         main.Timer_UpdateTimer();
         QTRY_VERIFY(!main.Version_Check_Running());

@@ -37,6 +37,9 @@ namespace {
 
 constexpr int Client_Width = 694;
 constexpr int Notice_Gap = 10;
+// The notice's one line as the form places it.
+constexpr int Update_Notice_Height = 17;
+constexpr int Update_Notice_Bottom = 19 + Update_Notice_Height;
 constexpr int Version_Check_Interval_Ms = 60000;
 // After the first check the program asks again every two hours.
 constexpr int Version_Recheck_Interval_Ms = 7200000;
@@ -267,11 +270,16 @@ TFSoftOptions* TFOrdinoreFirmWare::Soft_Options() {
 }
 
 // The notice takes the room between the software code and the first picture button; placed from the
-// code's own width, so a wider font cannot make them overlap.
+// code's own width, so a wider font cannot make them overlap. A text longer than that room (another
+// language, another system's font) goes on to a second line, above the form's line rather than over the
+// description below it, instead of being cut.
 void TFOrdinoreFirmWare::Place_Update_Notice() {
     const int left = ui->L_SW_Code->geometry().right() + 1 + Notice_Gap;
     const int right = ui->Btn_Info->x() - Notice_Gap;
-    ui->LL_Update->setGeometry(left, ui->LL_Update->y(), right - left, ui->LL_Update->height());
+    QLabel* notice = ui->LL_Update;
+    notice->setWordWrap(true);
+    const int height = std::max(notice->heightForWidth(right - left), Update_Notice_Height);
+    notice->setGeometry(left, std::max(0, Update_Notice_Bottom - height), right - left, height);
 }
 
 void TFOrdinoreFirmWare::Show_Active_Configuration() {
@@ -468,6 +476,7 @@ void TFOrdinoreFirmWare::Timer_UpdateTimer() {
 void TFOrdinoreFirmWare::Version_Checked(bool newer) {
     if (newer)
         Set_Link_Text(ui->LL_Update, To_QString(Download_Link(state_.Strings[Str_New_Version])));
+    Place_Update_Notice();
     ui->LL_Update->setVisible(newer);
     timer_update_->setInterval(Version_Recheck_Interval_Ms);
     // The options may have turned the check off while the service was being asked.
