@@ -20,7 +20,6 @@
 #include <map>
 #include <memory>
 #include <optional>
-#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -100,6 +99,30 @@ std::vector<std::string> Words_Of(std::string_view command) {
     return words;
 }
 
+// The number after "exits" or "exits with" in a comment ("# exits 2: wider than a /22"), if any.
+// (Written out rather than with std::regex, which GCC 12 warns about wrongly in sanitizer builds.)
+std::optional<int> Exit_Code_Said(std::string_view comment) {
+    for (std::size_t at = comment.find("exit"); at != std::string_view::npos;
+         at = comment.find("exit", at + 1)) {
+        if (at > 0 && std::isalnum(static_cast<unsigned char>(comment[at - 1])))
+            continue;
+        std::string_view rest = comment.substr(at + 4);
+        if (rest.starts_with("s"))
+            rest.remove_prefix(1);
+        if (!rest.starts_with(" "))
+            continue;
+        rest.remove_prefix(1);
+        if (rest.starts_with("with "))
+            rest.remove_prefix(5);
+        std::size_t digits = 0;
+        while (digits < rest.size() && std::isdigit(static_cast<unsigned char>(rest[digits])))
+            ++digits;
+        if (digits > 0 && (digits == rest.size() || !std::isalnum(static_cast<unsigned char>(rest[digits]))))
+            return std::stoi(std::string(rest.substr(0, digits)));
+    }
+    return std::nullopt;
+}
+
 std::optional<DocExample> Example_Of(const std::string& text, int line, const std::string& comment) {
     if (!text.starts_with(Program))
         return std::nullopt;
@@ -107,10 +130,8 @@ std::optional<DocExample> Example_Of(const std::string& text, int line, const st
     example.Line = line;
     example.Text = text;
     example.Args = Words_Of(std::string_view(text).substr(Program.size()));
-    static const std::regex exits(R"(\bexits? (?:with )?(\d+)\b)");
-    std::smatch match;
-    if (std::regex_search(comment, match, exits))
-        example.Exit_Code = std::stoi(match[1]);
+    if (const auto code = Exit_Code_Said(comment))
+        example.Exit_Code = *code;
     return example;
 }
 
@@ -384,18 +405,30 @@ std::set<std::string> Anchors_Of(const std::string& page) {
     return anchors;
 }
 
+// The targets of the links and pictures of one line: "](target)", the target without blanks.
+std::vector<std::string> Link_Targets(const std::string& line) {
+    std::vector<std::string> targets;
+    for (std::size_t at = line.find("]("); at != std::string::npos; at = line.find("](", at + 2)) {
+        const std::size_t close = line.find(')', at + 2);
+        if (close == std::string::npos)
+            break;
+        const std::string target = line.substr(at + 2, close - at - 2);
+        if (!target.empty() && target.find_first_of(" \t") == std::string::npos)
+            targets.push_back(target);
+    }
+    return targets;
+}
+
 TEST(DocsLinks, EveryLinkAndPictureLeadsSomewhere) {
     std::map<std::string, std::set<std::string>> anchors; // by the page's path relative to the source
     for (const Page& page : Doc_Pages())
         anchors[page.Name] = Anchors_Of(page.Text);
 
-    static const std::regex link(R"(\]\(([^)\s]+)\))");
     int checked = 0;
     for (const Page& page : Doc_Pages()) {
         const std::vector<std::string> lines = Lines_Of(page.Text);
         for (std::size_t i = 0; i < lines.size(); ++i) {
-            for (std::sregex_iterator at(lines[i].begin(), lines[i].end(), link), end; at != end; ++at) {
-                const std::string target = (*at)[1];
+            for (const std::string& target : Link_Targets(lines[i])) {
                 if (target.starts_with("http://") || target.starts_with("https://"))
                     continue;
                 const std::size_t hash = target.find('#');
