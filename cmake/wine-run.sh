@@ -48,7 +48,4 @@ if [ ! -f "$ready" ]; then
     fi
   ) 9>"$WINEPREFIX.lock"
 fi
-# The server outlives the program that starts it: started here without the caller's output, so that CTest
-# does not wait for it as if the test still ran. It stays a while after its last program.
-"$server" -p 30 </dev/null >/dev/null 2>&1 || true
 exec "$wine" "$@"
