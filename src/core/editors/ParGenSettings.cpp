@@ -97,14 +97,16 @@ std::optional<std::string> ParGen_Value(pugi::xml_node root, const char* tag) {
 }
 
 ParGenSettings Read_ParGen_Settings(const std::filesystem::path& file) {
-    ParGenSettings settings = Default_ParGen_Settings();
     std::error_code ignored;
     if (!std::filesystem::exists(file, ignored))
-        return settings;
+        return Default_ParGen_Settings();
     pugi::xml_document document;
     Load_Xml_File(document, file, ParGen_File_Limit);
-    const pugi::xml_node root = First_Top_Level_Node(document);
+    return ParGen_Settings_Of(First_Top_Level_Node(document));
+}
 
+ParGenSettings ParGen_Settings_Of(pugi::xml_node root) {
+    ParGenSettings settings = Default_ParGen_Settings();
     if (auto text = ParGen_Value(root, tags::DMX_DMX)) {
         const int index = Text_To_Int(*text, DMX_Out);
         settings.DMX_DMX = (index == DMX_In || index == DMX_Out) ? index : DMX_None;

@@ -58,6 +58,8 @@ std::optional<std::string> ParGen_Value(pugi::xml_node root, const char* tag);
 // elements takes its default, independently of the others. A file that cannot be read or parsed raises
 // FileError naming line and column.
 ParGenSettings Read_ParGen_Settings(const std::filesystem::path& file);
+// The same reading of a document already parsed; `root` is its first top-level node.
+ParGenSettings ParGen_Settings_Of(pugi::xml_node root);
 
 // The whole file: root Par_Gen with the seventeen values in their fixed order, then the version comment.
 std::string ParGen_Xml_Text(const ParGenSettings& settings);

@@ -131,8 +131,12 @@ void Read_ParGen(const std::filesystem::path& file, ConfigRecord& record) {
         return;
     pugi::xml_document document;
     Load_Xml_File(document, file, ParGen_File_Limit);
-    const pugi::xml_node root = First_Top_Level_Node(document);
+    Read_ParGen_Record(First_Top_Level_Node(document), record);
+}
 
+} // namespace
+
+void Read_ParGen_Record(pugi::xml_node root, ConfigRecord& record) {
     const int direction = Integer_Or(root, tags::DMX_DMX, 1);
     const std::uint16_t count = Low_16(Integer_Or(root, tags::DMX_Num_Channels, 512));
     record.DMX_In_Channels = direction == 0 ? count : 0;
@@ -148,21 +152,21 @@ void Read_ParGen(const std::filesystem::path& file, ConfigRecord& record) {
         record.Map_Flags |= 1;
 }
 
-void Read_Dmx_Bytes(const std::filesystem::path& file, DmxDefaultBytes& bytes) {
+DmxDefaultBytes Read_Dmx_Default_Bytes(const std::filesystem::path& dmx_file) {
     // The editor's reader gives "0" for a child that is no element and "" for a missing value, which
     // both convert to 0, and blank rows after the last child: the image's rules exactly.
-    const std::vector<DmxRow> rows = Read_Dmx_Defaults(file, static_cast<int>(Image_Dmx_Channels));
+    const std::vector<DmxRow> rows = Read_Dmx_Defaults(dmx_file, static_cast<int>(Image_Dmx_Channels));
+    DmxDefaultBytes bytes{};
     for (std::size_t i = 0; i < bytes.size(); ++i)
         bytes[i] = Low_8(Dmx_Default_Value(rows[i].Default_Value, 0));
+    return bytes;
 }
-
-} // namespace
 
 CompiledBank Read_Project_Bank(const std::filesystem::path& pargen_file,
                                const std::filesystem::path& dmx_file) {
     CompiledBank bank;
     Read_ParGen(pargen_file, bank.Record);
-    Read_Dmx_Bytes(dmx_file, bank.Dmx_Default_Bytes);
+    bank.Dmx_Default_Bytes = Read_Dmx_Default_Bytes(dmx_file);
     return bank;
 }
 

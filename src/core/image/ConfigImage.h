@@ -7,6 +7,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <pugixml.hpp>
+#include <pugixml.hpp>
 #include <span>
 #include <string>
 #include <vector>
@@ -29,6 +31,16 @@ struct CompiledBank {
 };
 CompiledBank Read_Project_Bank(const std::filesystem::path& pargen_file,
                                const std::filesystem::path& dmx_file);
+
+// The parts of that reading, for a caller that has parsed ParGen.xml itself (`root` is the document's
+// first top-level node) or reads the DMX defaults on their own.
+void Read_ParGen_Record(pugi::xml_node root, ConfigRecord& record);
+DmxDefaultBytes Read_Dmx_Default_Bytes(const std::filesystem::path& dmx_file);
+
+// The parts of that reading, for a caller that has parsed ParGen.xml itself (`root` is the document's
+// first top-level node) or reads the DMX defaults on their own.
+void Read_ParGen_Record(pugi::xml_node root, ConfigRecord& record);
+DmxDefaultBytes Read_Dmx_Default_Bytes(const std::filesystem::path& dmx_file);
 
 BankImage Serialise_Bank(const CompiledBank& bank);
 
