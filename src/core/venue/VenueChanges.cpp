@@ -153,11 +153,23 @@ fs::path Staged_Name(const fs::path& file) {
     return fs::path(file).concat(".new");
 }
 
-void Refuse_Read_Only(const fs::path& file) {
+// What the final renames would fail on is refused before anything is renamed.
+void Require_Replaceable(const fs::path& file) {
     std::error_code error;
     const fs::file_status status = fs::symlink_status(file, error);
-    if (status.type() == fs::file_type::regular && (status.permissions() & fs::perms::owner_write) == fs::perms::none)
-        throw FileError(file, "the file is read-only");
+    switch (status.type()) {
+    case fs::file_type::not_found:
+    case fs::file_type::symlink:
+        return;
+    case fs::file_type::regular:
+        if ((status.permissions() & fs::perms::owner_write) == fs::perms::none)
+            throw FileError(file, "the file is read-only");
+        return;
+    case fs::file_type::directory:
+        throw FileError(file, "a folder stands in the file's place");
+    default:
+        throw FileError(file, error ? error.message() : "not a regular file");
+    }
 }
 
 // Undoes what a plan wrote before it failed: files staged and folders made, never anything older.
@@ -358,7 +370,7 @@ void Write_Venue_Plan(const fs::path& projects_folder, const VenuePlan& plan) {
             Require_Project_Folder(folder);
         }
         for (const auto& [file, bytes] : Files_Of(folder, write)) {
-            Refuse_Read_Only(file);
+            Require_Replaceable(file);
             const fs::path staged = Staged_Name(file);
             undo.Staged(staged);
             Replace_File_Atomically(staged, bytes);

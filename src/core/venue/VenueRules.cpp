@@ -1,5 +1,6 @@
 #include "VenueRules.h"
 
+#include "core/common/TextConv.h"
 #include "core/editors/GatewayRule.h"
 #include "core/lang/StringTable.h"
 
@@ -73,6 +74,10 @@ void Check_Row(const VenueRow& row, std::vector<VenueProblem>& problems) {
         add(VenueRule::Port_Reserved);
     for (std::size_t i = 0; i < ParGen_Edit_Count; ++i) {
         const auto edit = static_cast<ParGenEdit>(i);
+        // The image carries port 10000 as it stands: that is the rule of its own above, not a cut value.
+        if (edit == ParGenEdit::Port && values.Port == Reserved_Port &&
+            Text_To_Int(row.Settings.Edit(edit), -1) == Reserved_Port)
+            continue;
         if (Check_ParGen_Edit(edit, row.Settings.Edit(edit), row.Settings.EN_GAT))
             problems.push_back({VenueRule::Invalid_Setting, {row.Name}, {}, edit, row.Settings.Edit(edit)});
     }
