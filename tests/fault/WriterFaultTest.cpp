@@ -9,6 +9,7 @@
 #include "core/editors/ParGenSettings.h"
 #include "core/image/ConfigImage.h"
 #include "core/update/UpdateParameters.h"
+#include "core/venue/VenueChanges.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -478,6 +479,64 @@ TEST_P(WriterFault, Full_Disk_Keeps_The_Old_File) {
         GTEST_SKIP() << outcome.Skip;
     ASSERT_EQ(outcome.Error, "");
     Expect_Refused(outcome, writer, file, ENOSPC, {writer.File_Name, "filler"});
+}
+
+// Many projects written at once: the disk fills after the first project's file, and no project may be
+// left with the new settings while the others keep the old.
+TEST(VenueWriteFault, Full_Disk_Half_Way_Leaves_Every_Project_As_It_Was) {
+    test::TempFolder temp;
+    const fs::path projects = temp.Path() / "PROJECTS";
+    fs::create_directory(projects);
+    Outcome outcome = Run_In_Child([&] {
+        Outcome found;
+        found.Skip = Mount_Private_Tmpfs(projects, "64k");
+        if (!found.Skip.empty())
+            return found;
+        for (const char* name : {"A", "B"}) {
+            fs::create_directories(projects / name / "bin");
+            Save_ParGen_Settings(projects / name / "ParGen.xml", Par_Gen(0), false);
+        }
+        // Room for one page only: one project's staged file fits, the next does not.
+        Replace_File_Atomically(projects / "room", std::string(4096, 'r'));
+        int filler = ::open((projects / "filler").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+        std::string block(4096, 'f');
+        for (std::size_t size : {block.size(), std::size_t{1}})
+            while (::write(filler, block.data(), size) > 0) {
+            }
+        ::close(filler);
+        fs::remove(projects / "room");
+
+        VenuePlan plan;
+        plan.Writes.push_back({"A", false, Par_Gen(1), std::nullopt});
+        plan.Writes.push_back({"New", true, Par_Gen(1), Rows(1)});
+        plan.Writes.push_back({"B", false, Par_Gen(1), Rows(1)});
+        try {
+            Write_Venue_Plan(projects, plan);
+        } catch (const FileError& error) {
+            found.Threw = true;
+            found.Reason = error.Reason();
+            found.What = error.File().parent_path().filename().string();
+        }
+        found.File_After = Read_Regular_File(projects / "A" / "ParGen.xml", ParGen_File_Limit) + "|" +
+                           Read_Regular_File(projects / "B" / "ParGen.xml", ParGen_File_Limit);
+        for (const char* name : {"A", "B"})
+            for (const std::string& entry : Names_In(projects / name))
+                found.Entries.push_back(std::string(name) + "/" + entry);
+        for (const std::string& entry : Names_In(projects))
+            found.Entries.push_back(entry);
+        return found;
+    });
+    if (!outcome.Skip.empty())
+        GTEST_SKIP() << outcome.Skip;
+    ASSERT_EQ(outcome.Error, "");
+    EXPECT_TRUE(outcome.Threw);
+    EXPECT_EQ(outcome.Reason, System_Reason(ENOSPC));
+    EXPECT_NE(outcome.What, "A") << "the disk was full before the first project: nothing was half-way";
+    EXPECT_EQ(outcome.File_After, ParGen_Xml_Text(Par_Gen(0)) + "|" + ParGen_Xml_Text(Par_Gen(0)));
+    std::vector<std::string> entries = outcome.Entries;
+    std::sort(entries.begin(), entries.end());
+    EXPECT_EQ(entries, (std::vector<std::string>{"A", "A/ParGen.xml", "A/bin", "B", "B/ParGen.xml", "B/bin",
+                                                 "filler"}));
 }
 
 constexpr int Kill_Count = 200;
