@@ -10,7 +10,7 @@ build_dir=${FUZZ_BUILD_DIR:-$source_dir/build/fuzz}
 corpus_root=${FUZZ_CORPUS_DIR:-/tmp/fuzz-corpus}
 log_dir=${FUZZ_LOG_DIR:-/tmp/fuzz-logs}
 targets=${FUZZ_TARGETS:-"settings_file language_file pargen dmx_defaults config_image cli_inspect dmx_csv
-                         ip_address version_check tab_block"}
+                         venue_csv ip_address version_check tab_block"}
 
 CC=clang CXX=clang++ cmake -S "$source_dir" -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DORDINOR_GUI=OFF -DORDINOR_BUILD_FUZZ=ON >/dev/null

@@ -24,6 +24,7 @@ inline constexpr FileLimit Language_File_Limit{"a language file", 16 * Mebibyte}
 inline constexpr FileLimit ParGen_File_Limit{"a communication settings file", 1 * Mebibyte};
 inline constexpr FileLimit Dmx_Defaults_File_Limit{"a DMX default values file", 64 * Mebibyte};
 inline constexpr FileLimit Dmx_Csv_File_Limit{"a CSV file of DMX default values", 64 * Mebibyte};
+inline constexpr FileLimit Venue_Csv_File_Limit{"a CSV file of a venue sheet", 64 * Mebibyte};
 inline constexpr FileLimit Image_File_Limit{"a configuration image", 1 * Mebibyte};
 
 // "larger than 16 MiB, the most allowed for a language file"
