@@ -1,5 +1,7 @@
 #include "CliCommands.h"
 
+#include "VenueCommands.h"
+
 #include "core/app/ActiveProject.h"
 #include "core/common/FileError.h"
 #include "core/common/PathText.h"
@@ -412,7 +414,7 @@ Arguments Parse_Arguments(const Command& command, std::span<const std::string> w
 
 void Print_Usage(std::ostream& err) {
     err << "usage: " << Program_Name << " COMMAND ARGUMENT [OPTIONS]\n"
-        << "commands: compile, inspect, strings, check, modbus, scan\n"
+        << "commands: compile, inspect, strings, check, modbus, scan, venue\n"
         << "Try '" << Program_Name << " --help' for more.\n";
 }
 
@@ -434,6 +436,8 @@ void Print_Help(std::ostream& out) {
         lines.push_back({command.Synopsis, command.Summary});
     for (const NetworkCommandLine& line : Network_Command_Lines())
         lines.push_back(line);
+    for (const VenueCommandLine& line : Venue_Command_Lines())
+        lines.push_back({line.Synopsis, line.Summary});
     std::size_t width = 0;
     for (const NetworkCommandLine& line : lines)
         width = std::max(width, line.Synopsis.size());
@@ -471,11 +475,16 @@ int Run_Cli(const std::vector<std::string>& args, std::ostream& out, std::ostrea
         if (args.size() == 2) {
             if (Is_Network_Command(args[1]))
                 return Run_Network_Command({args[1], "--help"}, out, err, network);
+            if (Is_Venue_Command(args[1]))
+                return Run_Venue_Command({args[1], "--help"}, out, err);
             if (const Command* command = Find_Command(args[1])) {
                 Print_Command_Help(*command, out);
                 return Cli_Success;
             }
             err << Program_Name << ": unknown command '" << args[1] << "'\n";
+        } else if (args.size() == 3 && Is_Venue_Command(args[1])) {
+            // "help venue list", as "venue list --help"
+            return Run_Venue_Command({args[1], args[2], "--help"}, out, err);
         } else {
             err << Program_Name << ": unexpected argument '" << args[2] << "'\n";
         }
@@ -485,6 +494,8 @@ int Run_Cli(const std::vector<std::string>& args, std::ostream& out, std::ostrea
 
     if (Is_Network_Command(first))
         return Run_Network_Command(args, out, err, network);
+    if (Is_Venue_Command(first))
+        return Run_Venue_Command(args, out, err);
     const Command* command = Find_Command(first);
     if (!command) {
         err << Program_Name << ": unknown command '" << first << "'\n";

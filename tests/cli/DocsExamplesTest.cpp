@@ -317,7 +317,7 @@ TEST(DocsExamples, FoundAsSpansAndCodeBlockLinesWithTheirExitCodes) {
 
 TEST(DocsExamples, EveryCommandShownRunsAsTheDocsSay) {
     // The program folder as the install rules lay it out, with the image Update Device makes of the
-    // Example project, so the pages can inspect it.
+    // Example project, so the pages can inspect it, and a venue sheet beside it.
     TempFolder folder;
     const fs::path data = ORDINOR_DATA_DIR;
     fs::copy(data / "LANGUAGE", folder.Path() / "LANGUAGE", fs::copy_options::recursive);
@@ -325,6 +325,8 @@ TEST(DocsExamples, EveryCommandShownRunsAsTheDocsSay) {
     fs::copy(data / "PROJECTS" / "Example", folder.Path() / "PROJECTS" / "Example",
              fs::copy_options::recursive);
     fs::create_directories(folder.Path() / "MASTER");
+    // A sheet for the venue import examples to read.
+    fs::copy(fs::path(ORDINOR_FIXTURES_DIR) / "cli" / "venue.csv", folder.Path() / "venue.csv");
     const InFolder in_program_folder(folder.Path());
     const CliResult compiled = Run_Command({"compile", "PROJECTS/Example"});
     ASSERT_EQ(compiled.Code, Cli_Success) << compiled.Err;

@@ -195,14 +195,7 @@ private:
 };
 
 void Sort_By_Name(std::vector<VenueRow>& rows) {
-    std::sort(rows.begin(), rows.end(), [](const VenueRow& a, const VenueRow& b) {
-        std::string x = a.Name, y = b.Name;
-        for (char& c : x)
-            c = Lower_Ascii(c);
-        for (char& c : y)
-            c = Lower_Ascii(c);
-        return x != y ? x < y : a.Name < b.Name;
-    });
+    std::sort(rows.begin(), rows.end(), [](const VenueRow& a, const VenueRow& b) { return Name_Before(a.Name, b.Name); });
 }
 
 } // namespace

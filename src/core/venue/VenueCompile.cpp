@@ -6,6 +6,7 @@
 #include "core/common/PlainName.h"
 #include "core/image/ConfigImage.h"
 #include "core/project/ProjectStore.h"
+#include "core/venue/VenueSheet.h"
 
 #include <algorithm>
 
@@ -39,7 +40,7 @@ std::vector<CompileOutcome> Compile_Projects(const fs::path& projects_folder, co
     std::vector<std::string> chosen = names;
     if (chosen.empty()) {
         chosen = List_Projects(projects_folder);
-        std::sort(chosen.begin(), chosen.end());
+        std::sort(chosen.begin(), chosen.end(), Name_Before);
     }
     std::vector<CompileOutcome> outcomes;
     const int total = static_cast<int>(chosen.size());

@@ -121,7 +121,7 @@ std::string Refusal_Text(const VenueRefusal& refusal, const StringTable& strings
         text = strings[Str_Line] + std::to_string(refusal.Line) + ": ";
     text += strings[refusal.Message];
     if (!refusal.Detail.empty())
-        text += (text.ends_with(' ') ? "" : " ") + refusal.Detail;
+        text += (text.ends_with(' ') ? "" : ": ") + refusal.Detail;
     if (refusal.Problem)
         text += Problem_Text(*refusal.Problem, strings);
     return text;

@@ -62,17 +62,16 @@ void Read_Project_Files(VenueRow& row) {
     row.Values = Values_Of(row.Bank, row.Settings);
 }
 
-bool Name_Before(const VenueRow& a, const VenueRow& b) {
-    const auto lower = [](char c) { return Lower_Ascii(c); };
-    const bool less = std::lexicographical_compare(
-        a.Name.begin(), a.Name.end(), b.Name.begin(), b.Name.end(),
-        [&](char x, char y) { return static_cast<unsigned char>(lower(x)) < static_cast<unsigned char>(lower(y)); });
-    if (less || !Equal_Ignoring_Ascii_Case(a.Name, b.Name))
-        return less;
-    return a.Name < b.Name;
-}
-
 } // namespace
+
+bool Name_Before(const std::string& a, const std::string& b) {
+    const bool less = std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+        return static_cast<unsigned char>(Lower_Ascii(x)) < static_cast<unsigned char>(Lower_Ascii(y));
+    });
+    if (less || !Equal_Ignoring_Ascii_Case(a, b))
+        return less;
+    return a < b;
+}
 
 VenueValues Values_Of(const CompiledBank& bank, const ParGenSettings& settings) {
     const ConfigRecord& record = bank.Record;
@@ -147,7 +146,7 @@ std::vector<VenueRow> Read_Venue(const fs::path& projects_folder) {
     }
     if (error)
         throw FileError(projects_folder, error.message());
-    std::sort(rows.begin(), rows.end(), Name_Before);
+    std::sort(rows.begin(), rows.end(), [](const VenueRow& a, const VenueRow& b) { return Name_Before(a.Name, b.Name); });
     return rows;
 }
 

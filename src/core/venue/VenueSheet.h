@@ -58,6 +58,9 @@ ImageState Image_State(const VenueRow& row);
 // linked folder or an unreadable image becomes the row's Error or image state.
 VenueRow Read_Venue_Row(const std::filesystem::path& projects_folder, const std::string& name);
 
+// The sheet's order of names: ASCII case ignored, then byte by byte.
+bool Name_Before(const std::string& a, const std::string& b);
+
 // Every project folder below `projects_folder`, sorted by name (ASCII case ignored); a folder that is a
 // symbolic link is a row with its reason, never followed. A missing or unreadable PROJECTS folder raises
 // FileError.
