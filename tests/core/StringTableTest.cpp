@@ -36,8 +36,8 @@ TEST(StringTableTest, DefaultsFillEveryIndex) {
     }
     // The 147 shown texts of the original table and the entries we added (27 to 29, 80, 513 to 530,
     // 550 to 555, 838 to 842, 860 to 866, 870, 871, 1060, 1061, 1200 to 1247, 1250 to 1277,
-    // 1280 to 1282).
-    EXPECT_EQ(own_texts, 270);
+    // 1280 to 1282, 1300 to 1328, 1330 to 1393).
+    EXPECT_EQ(own_texts, 363);
 }
 
 TEST(StringTableTest, DefaultTextsKeepTheirBlanks) {

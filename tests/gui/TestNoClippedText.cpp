@@ -9,7 +9,8 @@
 // the width of the laid-out document; a label that wrapped its text would need the height of its lines.
 // Controls must also not cover each other or a label's text.
 //
-// A control inside a scroll area counts as shown where scrolling brings it into view.
+// A control inside a scroll area counts as shown where scrolling brings it into view, and so does a
+// table's header section beyond the edge of its view.
 //
 // With ORDINOR_SCREENSHOT_DIR set, each window is also saved as <dir>/<language>/<window>.png; at
 // another scaling (QT_SCALE_FACTOR) or with ORDINOR_TEST_PALETTE=dark the folder is named
@@ -293,17 +294,26 @@ private:
         }
     }
 
+    // A table wider than its view scrolls sideways: each section is measured where scrolling as far as
+    // the table reaches brings it, as the engineer would see it, and the view is put back afterwards.
     void Check_Sections(QHeaderView* sections) {
         if (sections->orientation() != Qt::Horizontal)
             return;
+        const int offset = sections->offset();
+        const int farthest = std::max(0, sections->length() - sections->viewport()->width());
         for (int i = 0; i < sections->count(); ++i) {
             if (sections->isSectionHidden(i))
                 continue;
+            const QRect shown(sections->sectionViewportPosition(i), 0, sections->sectionSize(i),
+                              sections->height());
+            if (!sections->viewport()->rect().contains(shown))
+                sections->setOffset(std::clamp(sections->sectionPosition(i), 0, farthest));
             const QRect section(sections->sectionViewportPosition(i), 0, sections->sectionSize(i),
                                 sections->height());
             const QString text = sections->model()->headerData(i, Qt::Horizontal).toString();
             Compare(sections, text, "width", sections->sectionSizeHint(i),
                     Visible_Area(sections->viewport(), section).width());
+            sections->setOffset(offset);
         }
     }
 

@@ -28,6 +28,7 @@ const std::map<QString, QSize> Defined_Sizes = {
     {"options, language", {509, 373}},
     {"about", {435, 162}},
     {"device monitor", {520, 600}},
+    {"venue", {1000, 600}},
 };
 
 // The buttons that end each dialog (the main window's Btn_Close is a picture button among others at its
@@ -124,7 +125,7 @@ private slots:
         });
         if (QTest::currentTestFailed())
             return;
-        QCOMPARE(looked_at, 20);
+        QCOMPARE(looked_at, 22);
         QVERIFY2(faults.isEmpty(), qPrintable("\n" + faults.join('\n')));
         const QStringList messages = program.Messages_Shown();
         QVERIFY2(messages.isEmpty(), qPrintable(messages.join('\n')));

@@ -2,6 +2,8 @@
 // The program started in one language from a program folder of its own, and a walk through every
 // window the way the engineer opens them: each window is handed to a look-at function while it shows.
 #include "core/app/AppFolders.h"
+#include "core/editors/ParGenSettings.h"
+#include "core/project/ProjectStore.h"
 #include "core/options/HttpClient.h"
 #include "gui/FakeModbus.h"
 #include "gui/GuiTestSupport.h"
@@ -17,6 +19,9 @@
 #include "gui/project/UNew_Project.h"
 #include "gui/project/UOpenConf.h"
 #include "gui/update/UBoot.h"
+#include "gui/venue/UVenue.h"
+#include "gui/venue/UVenueSeries.h"
+#include "gui/venue/VenueModel.h"
 #include "support/TempFolder.h"
 
 #include <QComboBox>
@@ -282,6 +287,32 @@ struct TourProgram {
         find.findChild<QTableWidget*>("SG_Found")->selectRow(0);
         look(&find, "find converters", "find-converters");
         find.reject();
+
+        // The venue, last, since its projects would show in the windows above: Stage A and Stage B share
+        // an address, an error; their images are missing, and Hall has no settings file, warnings.
+        const AppFolders& folders = main.State().Folders;
+        for (const char* name : {"Stage A", "Stage B"}) {
+            Create_Project(folders, name);
+            Save_ParGen_Settings(folders.Projects_Folder / name / "ParGen.xml", Default_ParGen_Settings(), false);
+        }
+        bool venue_shown = false;
+        QTimer::singleShot(0, &main, [&] {
+            auto* venue = main.findChild<TFVenue*>();
+            if (!venue)
+                return;
+            venue_shown = venue->isVisible();
+            QTRY_COMPARE(venue->Model()->rowCount(), 3);
+            look(venue, "venue", "venue");
+            QTimer::singleShot(0, venue, [&] {
+                TFVenueSeries* series = venue->Series();
+                look(series, "venue series", "venue-series");
+                series->reject();
+            });
+            QTest::mouseClick(Button(venue, "Btn_Series"), Qt::LeftButton);
+            venue->reject();
+        });
+        QTest::mouseClick(Button(Window.get(), "Btn_Venue"), Qt::LeftButton);
+        QVERIFY(venue_shown);
     }
 
     // The texts of the message boxes the tour met; a tour that went as planned meets none.

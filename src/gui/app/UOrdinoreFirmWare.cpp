@@ -21,6 +21,7 @@
 #include "gui/project/UNew_Project.h"
 #include "gui/project/UOpenConf.h"
 #include "gui/update/UBoot.h"
+#include "gui/venue/VenueEntries.h"
 #include "platform/Services.h"
 #include "ui_UOrdinoreFirmWare.h"
 
@@ -72,6 +73,8 @@ enum : int {
     Str_Hint_Device_Monitor = 1201,
     Str_Find_Converters = 1202,
     Str_Hint_Find_Converters = 1203,
+    Str_Venue = 1350,
+    Str_Hint_Venue = 1351,
 };
 
 // Under the separator, in the step buttons' column.
@@ -188,7 +191,7 @@ void TFOrdinoreFirmWare::Place_Converter_Entries() {
     const int top = ui->Shape1->y() + Entry_Top_Below_Separator;
     const int gap = ui->Btn_Open->x() - (ui->Btn_New->x() + ui->Btn_New->width());
     int left = ui->Btn_New->x();
-    for (QPushButton* button : {btn_find_converters_, btn_monitor_}) {
+    for (QPushButton* button : {btn_find_converters_, btn_monitor_, btn_venue_}) {
         const int width = std::max(ui->Btn_New->width(), button->sizeHint().width());
         button->setGeometry(left, top, width, Entry_Height);
         left += width + gap;
@@ -200,18 +203,22 @@ void TFOrdinoreFirmWare::Add_Converter_Entries() {
     btn_find_converters_->setObjectName("Btn_Find_Converters");
     btn_monitor_ = new QPushButton(this);
     btn_monitor_->setObjectName("Btn_Monitor");
-    for (QPushButton* button : {btn_find_converters_, btn_monitor_}) {
+    btn_venue_ = new QPushButton(this);
+    btn_venue_->setObjectName("Btn_Venue");
+    for (QPushButton* button : {btn_find_converters_, btn_monitor_, btn_venue_}) {
         button->setAutoDefault(false);
         button->setFocusPolicy(Qt::StrongFocus);
     }
     setTabOrder(ui->Btn_CreateBin, btn_find_converters_);
     setTabOrder(btn_find_converters_, btn_monitor_);
+    setTabOrder(btn_monitor_, btn_venue_);
     const auto shortcut = [this](const QKeySequence& keys, QPushButton* button) {
         auto* key = new QShortcut(keys, this);
         connect(key, &QShortcut::activated, button, &QPushButton::click);
     };
     shortcut(QKeySequence(Qt::CTRL | Qt::Key_F), btn_find_converters_);
     shortcut(QKeySequence(Qt::CTRL | Qt::Key_M), btn_monitor_);
+    shortcut(QKeySequence(Qt::CTRL | Qt::Key_E), btn_venue_);
 }
 
 // In start-up order; each dialog applies the language already loaded. Their creation has no effect
@@ -323,6 +330,7 @@ void TFOrdinoreFirmWare::Set_Lang() {
     };
     with_keys(btn_find_converters_, Str_Find_Converters, Str_Hint_Find_Converters, Qt::CTRL | Qt::Key_F);
     with_keys(btn_monitor_, Str_Device_Monitor, Str_Hint_Device_Monitor, Qt::CTRL | Qt::Key_M);
+    with_keys(btn_venue_, Str_Venue, Str_Hint_Venue, Qt::CTRL | Qt::Key_E);
     Place_Converter_Entries();
 }
 
@@ -373,6 +381,11 @@ void TFOrdinoreFirmWare::Btn_Click(QPushButton* button) {
         Open_Device_Monitor(this);
         return;
     }
+    // The venue works on the PROJECTS folder, with or without an active project.
+    if (button == btn_venue_) {
+        Open_Venue();
+        return;
+    }
     // A project folder replaced by a link since it was opened would lead the editors elsewhere.
     if (!state_.Project.Is_Active() || !Is_Project_Folder(state_.Project.Project_Folder)) {
         Messages::Show_Error(this, Text(state_.Strings, Str_Project_Not_Valid));
@@ -415,6 +428,12 @@ void TFOrdinoreFirmWare::Find_Converters() {
     }
 }
 
+void TFOrdinoreFirmWare::Open_Venue() {
+    const std::string chosen = Show_Venue(this, state_);
+    if (!chosen.empty())
+        Activate_Project(chosen);
+}
+
 void TFOrdinoreFirmWare::Update_Device(const std::optional<std::string>& address) {
     const ActiveProject& project = state_.Project;
     try {
@@ -442,7 +461,11 @@ void TFOrdinoreFirmWare::Open_Project() {
     TFOpenConf* open_conf = Open_Conf();
     if (open_conf->exec() != QDialog::Accepted)
         return;
-    state_.Project.Activate(state_.Folders, open_conf->Name_Conf);
+    Activate_Project(open_conf->Name_Conf);
+}
+
+void TFOrdinoreFirmWare::Activate_Project(const std::string& name) {
+    state_.Project.Activate(state_.Folders, name);
     Show_Active_Configuration();
 }
 

@@ -68,6 +68,8 @@ public:
                              std::optional<int> port = {});
     // Searches, and takes the converter chosen into the monitor or into the update.
     void Find_Converters();
+    // Every project at once; a project chosen there becomes the active one.
+    void Open_Venue();
     void Set_Lang();
     // Re-applies the texts of this window and of every dialog that takes its texts from the table.
     void Change_Language();
@@ -96,11 +98,14 @@ private:
     // All dialogs in start-up order, once; later calls do nothing.
     void Create_Dialogs();
     void Arrange_Controls();
-    // Below the workflow, where no step stands: the search and the monitor, with their shortcuts.
+    // Below the workflow, where no step stands: the search, the monitor and the venue, with their
+    // shortcuts.
     void Add_Converter_Entries();
     void Place_Converter_Entries();
     void Place_Update_Notice();
     void Show_Active_Configuration();
+    // Makes the named project the active one, as Open Configuration does.
+    void Activate_Project(const std::string& name);
 
     std::unique_ptr<Ui::TFOrdinoreFirmWare> ui;
     SharedState state_;
@@ -121,6 +126,7 @@ private:
     TFParGen2* par_gen2_ = nullptr;
     QPushButton* btn_find_converters_ = nullptr;
     QPushButton* btn_monitor_ = nullptr;
+    QPushButton* btn_venue_ = nullptr;
     ModbusFactory modbus_factory_;
     ConverterSearch converter_search_;
     // After the client it uses, so that it is gone (and its thread ended) before the client.
