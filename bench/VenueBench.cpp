@@ -12,7 +12,7 @@
 #include "core/venue/VenueCompile.h"
 #include "core/venue/VenueRules.h"
 #include "core/venue/VenueSheet.h"
-#include "support/TempFolder.h"
+#include "VenueFixture.h"
 
 #include <benchmark/benchmark.h>
 #include <chrono>
@@ -29,59 +29,6 @@
 namespace ordinor {
 namespace {
 
-namespace fs = std::filesystem;
-using Steady = std::chrono::steady_clock;
-
-constexpr int Project_Count = 1000;
-constexpr int Dmx_Rows = 512;
-// Every tenth project has never been compiled, so the check has warnings to report, as a real venue has.
-constexpr int Uncompiled_Every = 10;
-// The figures the team aims at.
-constexpr double Read_And_Check_Target_Seconds = 0.5;
-constexpr double Compile_Target_Seconds = 10.0;
-
-double Seconds_Since(Steady::time_point start) {
-    return std::chrono::duration<double>(Steady::now() - start).count();
-}
-
-std::string Project_Name(int index) {
-    char name[16];
-    std::snprintf(name, sizeof name, "Dimmer_%04d", index);
-    return name;
-}
-
-// Distinct addresses in 10.1.0.0/16, none the gateway 10.1.0.1; directions and maps mixed.
-ParGenSettings Bench_Settings(int index) {
-    ParGenSettings settings = Default_ParGen_Settings();
-    const std::string octets[] = {"10",
-                                  "1",
-                                  std::to_string(index / 200),
-                                  std::to_string(index % 200 + 10),
-                                  "255",
-                                  "255",
-                                  "0",
-                                  "0",
-                                  "10",
-                                  "1",
-                                  "0",
-                                  "1"};
-    for (std::size_t i = 0; i < std::size(octets); ++i)
-        settings.Edits[static_cast<std::size_t>(ParGenEdit::IP1) + i] = octets[i];
-    settings.EN_GAT = true;
-    settings.DMX_DMX = index % 3 == 0 ? DMX_In : DMX_Out;
-    settings.DMX_Map = index % 2 == 0;
-    return settings;
-}
-
-std::vector<DmxRow> Bench_Rows(int index) {
-    std::vector<DmxRow> rows(Dmx_Rows);
-    for (int channel = 0; channel < Dmx_Rows; ++channel) {
-        rows[static_cast<std::size_t>(channel)].Default_Value = std::to_string((channel * 37 + index) % 256);
-        rows[static_cast<std::size_t>(channel)].Mnemonic = "Ch" + std::to_string(channel + 1);
-    }
-    return rows;
-}
-
 // Accepts everything and keeps nothing, so (b) pays for formatting and writing, never for a terminal.
 class NullBuffer : public std::streambuf {
 protected:
@@ -89,50 +36,18 @@ protected:
     std::streamsize xsputn(const char*, std::streamsize count) override { return count; }
 };
 
-struct Fixture {
-    test::TempFolder Folder;
-    fs::path Projects;
-    std::vector<fs::path> ParGen_Files;
-    std::vector<fs::path> Dmx_Files;
-    std::vector<fs::path> Floor_Files;
-    std::string Floor_Bytes = std::string(Image_Size, '\x5a');
+using Fixture = VenueFixture;
 
-    Fixture() : Projects(Folder.Path() / "PROJECTS") {
-        for (int i = 0; i < Project_Count; ++i) {
-            const fs::path project = Projects / Project_Name(i);
-            fs::create_directories(project / "bin");
-            ParGen_Files.push_back(project / "ParGen.xml");
-            Dmx_Files.push_back(project / "DMX_Default_Values.xml");
-            // Beside where the image goes: a replacement looks through its folder for stale temporary
-            // files, so one folder of 1000 floor files would cost the floor more than compiling.
-            Floor_Files.push_back(project / "bin" / "floor.bin");
-            Save_ParGen_Settings(ParGen_Files.back(), Bench_Settings(i), false);
-            Save_Dmx_Defaults(Dmx_Files.back(), Bench_Rows(i), false);
-            if (i % Uncompiled_Every != 0)
-                Save_Bank(Bank_File(project), Compile_Bank(ParGen_Files.back(), Dmx_Files.back()));
-        }
-        Check_Reads_All();
-    }
-
-    // A reader that silently skipped projects or fell back to defaults would time far less work.
-    void Check_Reads_All() const {
-        const std::vector<VenueRow> rows = Read_Venue(Projects);
-        int uncompiled = 0;
-        for (const VenueRow& row : rows) {
-            if (!row.Is_Readable() || !row.Configured || row.Values.Channels != 512 ||
-                row.Values.Address.Octets[0] != 10)
-                throw std::runtime_error("the bench venue does not read as it was written: " + row.Name +
-                                         " " + row.Error);
-            uncompiled += Image_State(row) == ImageState::Missing ? 1 : 0;
-        }
-        const std::vector<VenueProblem> problems = Check_Venue(rows);
-        if (rows.size() != Project_Count || uncompiled != Project_Count / Uncompiled_Every ||
-            Has_Errors(problems))
-            throw std::runtime_error("the bench venue does not check as it was made");
-    }
-};
+// The figures the team aims at.
+constexpr double Read_And_Check_Target_Seconds = 0.5;
+constexpr double Compile_Target_Seconds = 10.0;
 
 Fixture* fixture = nullptr;
+
+bool Parse_Fixture() {
+    return Parse_All(*fixture);
+}
+
 
 // Mean seconds per iteration of the last finished run of each benchmark, timed around the same loop
 // as the library's own figures, so the summary agrees with the report.
@@ -142,29 +57,11 @@ std::optional<double> read_and_check_seconds;
 std::optional<double> cli_check_seconds;
 std::optional<double> compile_seconds;
 
-// Default options, as a plain reader of these files would parse them.
-bool Parse_Project(std::size_t index) {
-    pugi::xml_document pargen;
-    pugi::xml_document dmx;
-    const bool parsed = pargen.load_file(fixture->ParGen_Files[index].c_str()) &&
-                        dmx.load_file(fixture->Dmx_Files[index].c_str());
-    benchmark::DoNotOptimize(pargen.first_child());
-    benchmark::DoNotOptimize(dmx.first_child());
-    return parsed;
-}
-
-bool Parse_All() {
-    bool parsed = true;
-    for (std::size_t i = 0; i < fixture->ParGen_Files.size(); ++i)
-        parsed = Parse_Project(i) && parsed;
-    return parsed;
-}
-
 // As many bytes written as compiling writes, with the same atomic replacement.
 bool Parse_And_Write_All() {
     bool parsed = true;
     for (std::size_t i = 0; i < fixture->ParGen_Files.size(); ++i) {
-        parsed = Parse_Project(i) && parsed;
+        parsed = Parse_Project(*fixture, i) && parsed;
         Replace_File_Atomically(fixture->Floor_Files[i], fixture->Floor_Bytes);
     }
     return parsed;
@@ -201,7 +98,7 @@ double Floor_Of(std::optional<double>& floor, bool (*step)()) {
 }
 
 void Floor_Parse(benchmark::State& state) {
-    if (auto mean = Time_Loop(state, Parse_All)) {
+    if (auto mean = Time_Loop(state, Parse_Fixture)) {
         parse_seconds = mean;
         state.counters["ratio_to_floor"] = 1.0;
     }
@@ -216,7 +113,7 @@ void Read_And_Check(benchmark::State& state) {
     };
     if (auto mean = Time_Loop(state, step)) {
         read_and_check_seconds = mean;
-        state.counters["ratio_to_floor"] = *mean / Floor_Of(parse_seconds, Parse_All);
+        state.counters["ratio_to_floor"] = *mean / Floor_Of(parse_seconds, Parse_Fixture);
     }
 }
 
@@ -228,7 +125,7 @@ void Cli_Check_Json(benchmark::State& state) {
     auto step = [&] { return Run_Cli(args, null_stream, null_stream) == Cli_Success; };
     if (auto mean = Time_Loop(state, step)) {
         cli_check_seconds = mean;
-        state.counters["ratio_to_floor"] = *mean / Floor_Of(parse_seconds, Parse_All);
+        state.counters["ratio_to_floor"] = *mean / Floor_Of(parse_seconds, Parse_Fixture);
     }
 }
 
