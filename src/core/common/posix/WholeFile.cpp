@@ -58,11 +58,15 @@ private:
     bool committed_ = false;
 };
 
-// umask can only be read by setting it; only the window thread creates files, so nothing sees the moment
-// between.
+// umask can only be read by setting it, so it is read once, at the first save, and not again while the
+// window thread and a worker (compiling many images) may both be creating files; the program never
+// changes it.
 mode_t Current_Umask() {
-    mode_t mask = ::umask(0);
-    ::umask(mask);
+    static const mode_t mask = [] {
+        const mode_t found = ::umask(0);
+        ::umask(found);
+        return found;
+    }();
     return mask;
 }
 
