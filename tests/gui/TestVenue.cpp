@@ -12,10 +12,13 @@
 #include "gui/common/FileDialogs.h"
 #include "gui/common/Messages.h"
 #include "gui/venue/UVenue.h"
+#include "gui/venue/UVenueSeries.h"
 #include "gui/venue/VenueModel.h"
 #include "support/TempFolder.h"
 
+#include <QComboBox>
 #include <QLabel>
+#include <QSpinBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSortFilterProxyModel>
@@ -419,6 +422,55 @@ private slots:
         QVERIFY2(venue.Messages.Shown().empty(), qPrintable(venue.Messages_Shown().join('\n')));
         QCOMPARE(venue.Stored("Gamma").Edit(ParGenEdit::IP4), std::string("99"));
         QCOMPARE(venue.Shown("Gamma", VenueModel::Address_Column), QString("192.168.0.99"));
+    }
+
+    // A series from the Series dialog: a refusal is shown over the dialog, which keeps what was typed
+    // and writes nothing; a good one writes the projects and the sheet shows them.
+    void aSeriesIsRefusedWholeOrWritten() {
+        Venue venue;
+        venue.Open();
+        TFVenueSeries* series = venue.Window->Series();
+        bool refused_kept_open = false;
+        QTimer::singleShot(0, series, [&] {
+            auto* template_box = series->findChild<QComboBox*>("CB_Template");
+            template_box->setCurrentIndex(template_box->findText("Alpha"));
+            series->findChild<QLineEdit*>("E_Pattern")->setText("Bar ##");
+            series->findChild<QSpinBox*>("SE_Count")->setValue(2);
+            // .12 is Gamma's and is skipped; .255 is the subnet's broadcast address.
+            series->findChild<QLineEdit*>("E_First")->setText("192.168.0.254");
+            series->Btn_OKClick();
+            refused_kept_open = series->isVisible();
+            series->findChild<QLineEdit*>("E_First")->setText("192.168.0.11");
+            series->Btn_OKClick();
+        });
+        venue.Window->Btn_SeriesClick();
+        QVERIFY(refused_kept_open);
+        QCOMPARE(venue.Messages_Shown(),
+                 QStringList{QString::fromStdString(venue.Strings[1346]) + "192.168.0.255"});
+        QVERIFY(!series->isVisible());
+        // .11 is Beta's and .12 Gamma's: the series takes .13 and .14.
+        QCOMPARE(venue.Stored("Bar 01").Edit(ParGenEdit::IP4), std::string("13"));
+        QCOMPARE(venue.Stored("Bar 02").Edit(ParGenEdit::IP4), std::string("14"));
+        QCOMPARE(venue.Shown("Bar 02", VenueModel::Address_Column), QString("192.168.0.14"));
+    }
+
+    // An import whose second line is bad is refused with the line and writes nothing.
+    void aRefusedImportNamesTheLineAndWritesNothing() {
+        Venue venue;
+        venue.Open();
+        const ParGenSettings before = venue.Stored("Alpha");
+        venue.Folder.Write("venue.csv", "Name,Address,Mask,Gateway,Port,Direction,Channels,Map\r\n"
+                                        "Alpha,192.168.0.50,255.255.255.0,,502,OUT,512,0\r\n"
+                                        "Delta,192.168.0.51,255.255.255.0,,70000,OUT,512,0\r\n");
+        FileDialogRecorder files;
+        files.Set_Next_Path(QString::fromStdString((venue.Folder.Path() / "venue.csv").string()));
+        venue.Window->Btn_ImportClick();
+        const QStringList shown = venue.Messages_Shown();
+        QCOMPARE(shown.size(), 1);
+        QVERIFY2(shown[0].startsWith("Line 3: "), qPrintable(shown[0]));
+        QVERIFY2(shown[0].endsWith("Port \"70000\""), qPrintable(shown[0]));
+        QVERIFY(venue.Stored("Alpha") == before);
+        QVERIFY(!fs::exists(venue.Folders.Projects_Folder / "Delta"));
     }
 };
 
