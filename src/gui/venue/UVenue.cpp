@@ -15,7 +15,7 @@
 #include "gui/common/Texts.h"
 #include "gui/common/TitlePanel.h"
 #include "gui/venue/UVenueSeries.h"
-#include "gui/venue/VenueEdits.h"
+#include "core/venue/VenueEdits.h"
 #include "gui/venue/VenueModel.h"
 #include "ui_UVenue.h"
 

@@ -1,7 +1,7 @@
 #include "VenueEdits.h"
 
 #include "core/common/TextConv.h"
-#include "core/venue/Ipv4.h"
+#include "Ipv4.h"
 
 #include <vector>
 
