@@ -374,10 +374,6 @@ const Command* Find_Command(std::string_view name) {
     return found == Commands.end() ? nullptr : &*found;
 }
 
-bool Is_Help_Option(std::string_view word) {
-    return word == "--help" || word == "-h";
-}
-
 // Options may stand anywhere; "--" ends them, so a file name may start with "-".
 Arguments Parse_Arguments(const Command& command, std::span<const std::string> words) {
     Arguments parsed;
@@ -459,6 +455,10 @@ void Print_Command_Help(const Command& command, std::ostream& out) {
 }
 
 } // namespace
+
+bool Is_Help_Option(std::string_view word) {
+    return word == "--help" || word == "-h";
+}
 
 int Run_Cli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
             const NetworkServices& network) {

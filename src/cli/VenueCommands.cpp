@@ -330,10 +330,6 @@ const std::array<Verb, 6> Verbs = {{
      Run_Compile},
 }};
 
-bool Is_Help_Option(std::string_view word) {
-    return word == "--help" || word == "-h";
-}
-
 // Options may stand anywhere; "--" ends them, so a name may start with "-".
 VenueArguments Parse_Arguments(const Verb& verb, std::span<const std::string> words) {
     VenueArguments parsed;

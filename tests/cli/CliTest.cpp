@@ -1,4 +1,5 @@
 #include "cli/CliCommands.h"
+#include "cli/CliRun.h"
 #include "core/image/ConfigImage.h"
 #include "core/lang/StringTable.h"
 #include "support/TempFolder.h"
@@ -26,18 +27,8 @@ using nlohmann::json;
 
 const fs::path Fixtures = fs::path(ORDINOR_FIXTURES_DIR) / "cli";
 
-struct CliResult {
-    int Code;
-    std::string Out;
-    std::string Err;
-};
-
-CliResult Run_Command(const std::vector<std::string>& args) {
-    std::ostringstream out;
-    std::ostringstream err;
-    const int code = Run_Cli(args, out, err);
-    return {code, out.str(), err.str()};
-}
+using test::CliResult;
+using test::Run_Command;
 
 // A fixture project copied into `folder`, with the bin folder a project created by the program has.
 fs::path Copy_Project(const TempFolder& folder, const std::string& name) {

@@ -7,6 +7,7 @@
 // commands. An example must exit with 0, unless a code-block line ends in a comment that says otherwise:
 //     ordinor-cli scan 192.168.0.0/16     # exits 2: wider than a /22
 #include "cli/CliCommands.h"
+#include "cli/CliRun.h"
 #include "cli/FakeNetwork.h"
 #include "support/TempFolder.h"
 
@@ -222,18 +223,8 @@ std::vector<Page> Doc_Pages() {
     return pages;
 }
 
-struct CliResult {
-    int Code;
-    std::string Out;
-    std::string Err;
-};
-
-CliResult Run_Command(const std::vector<std::string>& args, const NetworkServices& network = {}) {
-    std::ostringstream out;
-    std::ostringstream err;
-    const int code = Run_Cli(args, out, err, network);
-    return {code, out.str(), err.str()};
-}
+using test::CliResult;
+using test::Run_Command;
 
 // The commands as the general help lists them: the leading lower-case words of each line
 // ("compile", "modbus read").

@@ -1,5 +1,6 @@
 // The commands that talk to a converter, with the in-memory clients of FakeNetwork.h.
 #include "cli/CliCommands.h"
+#include "cli/CliRun.h"
 #include "cli/FakeNetwork.h"
 
 #include <gtest/gtest.h>
@@ -19,11 +20,7 @@ using test::FakeNetwork;
 using test::FakeServer;
 using test::Request;
 
-struct CliResult {
-    int Code;
-    std::string Out;
-    std::string Err;
-};
+using test::CliResult;
 
 CliResult Run_Modbus(const std::vector<std::string>& args, FakeServer& server) {
     std::ostringstream out;

@@ -1,5 +1,6 @@
 // The venue verbs of ordinor-cli, run in-process on small PROJECTS folders made by core's own writers.
 #include "cli/CliCommands.h"
+#include "cli/CliRun.h"
 #include "core/common/PathText.h"
 #include "core/editors/DmxDefaults.h"
 #include "core/editors/ParGenSettings.h"
@@ -27,18 +28,8 @@ using test::TempFolder;
 namespace fs = std::filesystem;
 using nlohmann::json;
 
-struct CliResult {
-    int Code;
-    std::string Out;
-    std::string Err;
-};
-
-CliResult Run_Command(const std::vector<std::string>& args) {
-    std::ostringstream out;
-    std::ostringstream err;
-    const int code = Run_Cli(args, out, err);
-    return {code, out.str(), err.str()};
-}
+using test::CliResult;
+using test::Run_Command;
 
 bool Contains(const std::string& text, const std::string& piece) {
     return text.find(piece) != std::string::npos;

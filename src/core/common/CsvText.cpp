@@ -1,5 +1,7 @@
 #include "CsvText.h"
 
+#include "TextConv.h"
+
 #include <csv.h>
 #include <exception>
 #include <new>
@@ -110,6 +112,15 @@ void Throw_Resource_Error(int error) {
 }
 
 } // namespace
+
+bool Is_Csv_Header(const std::vector<std::string>& fields, std::span<const std::string_view> names) {
+    if (fields.size() != names.size())
+        return false;
+    for (std::size_t i = 0; i < fields.size(); ++i)
+        if (!Equal_Ignoring_Ascii_Case(Trim_Text(fields[i]), names[i]))
+            return false;
+    return true;
+}
 
 void Append_Csv_Field(std::string& out, std::string_view text) {
     if (!Needs_Quotes(text)) {

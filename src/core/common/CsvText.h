@@ -4,6 +4,7 @@
 // the one field writer. Every CSV of the program reads and writes through here.
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -12,6 +13,10 @@ namespace ordinor {
 
 // Written first, so spreadsheet programs detect the encoding.
 inline constexpr std::string_view Csv_Byte_Order_Mark = "\xEF\xBB\xBF";
+
+// Whether a record is the header line `names`: the same columns in the same order, ASCII case and
+// blanks around a name ignored.
+bool Is_Csv_Header(const std::vector<std::string>& fields, std::span<const std::string_view> names);
 
 // Appends `text` as one field, quoted where the reader would otherwise change it.
 void Append_Csv_Field(std::string& out, std::string_view text);

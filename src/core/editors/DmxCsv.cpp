@@ -13,15 +13,6 @@ namespace {
 
 constexpr std::array<std::string_view, 3> Column_Names = {"Channel", "Default Value", "Mnemonic"};
 
-bool Is_Header(const std::vector<std::string>& fields) {
-    if (fields.size() != Column_Names.size())
-        return false;
-    for (std::size_t i = 0; i < fields.size(); ++i)
-        if (!Equal_Ignoring_Ascii_Case(Trim_Text(fields[i]), Column_Names[i]))
-            return false;
-    return true;
-}
-
 // Checks each record as it ends; the first refusal stops the reading.
 class RecordChecker {
 public:
@@ -51,7 +42,7 @@ private:
             return;
         const bool may_be_header = Header_Possible;
         Header_Possible = false;
-        if (may_be_header && Is_Header(fields))
+        if (may_be_header && Is_Csv_Header(fields, Column_Names))
             return;
         if (fields.size() != Column_Names.size())
             return Refuse(record, CsvProblem::Field_Count);

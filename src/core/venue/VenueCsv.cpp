@@ -27,15 +27,6 @@ constexpr int Str_Open_Quote = 1339;
 constexpr int Str_Not_Utf8 = 1340;
 constexpr int Str_No_Projects = 1349;
 
-bool Is_Header(const std::vector<std::string>& fields) {
-    if (fields.size() != Column_Names.size())
-        return false;
-    for (std::size_t i = 0; i < fields.size(); ++i)
-        if (!Equal_Ignoring_Ascii_Case(Trim_Text(fields[i]), Column_Names[i]))
-            return false;
-    return true;
-}
-
 // "Gateway "1.2.3"": which column, and what it holds, so the engineer finds the cell.
 std::string Cell(std::size_t column, const std::string& text) {
     return std::string(Column_Names[column]) + " \"" + text + "\"";
@@ -68,7 +59,7 @@ private:
             return std::nullopt;
         if (!Header_Seen) {
             Header_Seen = true;
-            if (Is_Header(fields))
+            if (Is_Csv_Header(fields, Column_Names))
                 return std::nullopt;
             return refuse(Str_Header);
         }
