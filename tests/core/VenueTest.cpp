@@ -368,14 +368,22 @@ TEST(VenueCsvTest, RefusalsNameTheLineAndReason) {
     }
 }
 
-TEST(VenueCsvTest, AHundredThousandRowsAreReadWhole) {
+TEST(VenueCsvTest, AHundredThousandRowsAreRefusedAtTheFirstOneTooMany) {
     std::string text = "Name,Address,Mask,Gateway,Port,Direction,Channels,Map\n";
     for (int i = 0; i < 100000; ++i)
         text += "P" + std::to_string(i) + ",10." + std::to_string(i / 65536) + "." + std::to_string(i / 256 % 256) +
                 "." + std::to_string(i % 256) + ",255.0.0.0,,502,OUT,512,0\n";
     const auto imported = Venue_From_Csv(text);
-    ASSERT_FALSE(imported.Refusal);
-    EXPECT_EQ(imported.Entries.size(), 100000u);
+    ASSERT_TRUE(imported.Refusal);
+    EXPECT_EQ(Refusal_Text(*imported.Refusal, English()), "Line 1002: an import brings at most 1000 projects at a time");
+    // 1000 are taken.
+    const std::size_t line_1002 = [&] {
+        std::size_t at = 0;
+        for (int line = 1; line < 1002; ++line)
+            at = text.find('\n', at) + 1;
+        return at;
+    }();
+    EXPECT_FALSE(Venue_From_Csv(text.substr(0, line_1002)).Refusal);
 }
 
 // ---- import ----------------------------------------------------------------------------------------

@@ -327,6 +327,7 @@ constexpr std::array default_texts = std::to_array<DefaultText>({
     {1330, "Line "},
     {1331, "the first line must be the header Name,Address,Mask,Gateway,Port,Direction,Channels,Map"},
     {1332, "a line needs the 8 fields of the header; fields found: "},
+    {1329, "an import brings at most 1000 projects at a time"},
     {1333, "not a project name that Windows and Linux both keep as it is: "},
     {1334, "the name is given twice: "},
     {1335, "not an IPv4 address (four numbers from 0 to 255, without leading zeros): "},

@@ -26,6 +26,10 @@ constexpr int Str_Map = 1338;
 constexpr int Str_Open_Quote = 1339;
 constexpr int Str_Not_Utf8 = 1340;
 constexpr int Str_No_Projects = 1349;
+constexpr int Str_Too_Many = 1329;
+
+// A venue has 5 to 50 converters; a sheet far beyond that is a mistake, and would make as many folders.
+constexpr std::size_t Max_Entries = 1000;
 
 // "Gateway "1.2.3"": which column, and what it holds, so the engineer finds the cell.
 std::string Cell(std::size_t column, const std::string& text) {
@@ -99,6 +103,8 @@ private:
         if (fields[7] != "0" && fields[7] != "1")
             return refuse(Str_Map, Cell(7, fields[7]));
         entry.Map = fields[7] == "1";
+        if (Result.Entries.size() == Max_Entries)
+            return refuse(Str_Too_Many);
         Result.Entries.push_back(std::move(entry));
         return std::nullopt;
     }

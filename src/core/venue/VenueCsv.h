@@ -46,7 +46,7 @@ struct VenueCsvImport {
 std::string Venue_To_Csv(std::span<const VenueRow> rows);
 
 // The header line is required, with exactly these columns in this order (ASCII case and blanks around
-// a name ignored). Every field is checked on its own (name, address, mask, gateway, direction, map, and
+// a name ignored). At most 1000 projects. Every field is checked on its own (name, address, mask, gateway, direction, map, and
 // Set Communication's checks of port and channel count); the first bad line stops the import.
 VenueCsvImport Venue_From_Csv(std::string_view text);
 
