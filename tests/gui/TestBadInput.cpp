@@ -218,7 +218,8 @@ private slots:
         };
         const Case cases[] = {
             {"", "Error! Name Project is not valid"},
-            {Megabyte, "Error! Name project is not valid"},
+            // Refused by the system as too long, and said so.
+            {Megabyte, "Error! The project folder's path is too long for the system"},
             {"a/b", "Error! Name project is not valid"},
             {"..", "Error! Name project is not valid"},
             {QString::fromUtf8("B\xC3\xBChne S\xC3\xBC"

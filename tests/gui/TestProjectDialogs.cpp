@@ -80,12 +80,19 @@ private slots:
             QString Name;
             QString Message;
         };
-        const Case cases[] = {
+        std::vector<Case> cases = {
             {"", "Error! Name Project is not valid"},
             {"Existing", "Error! Name project is not valid because directory already exists"},
             {"Missing/Second", "Error! Name project is not valid"},
             {"..", "Error! Name project is not valid"},
+            // Longer than a folder name may be: said so, not "not valid".
+            {QString(300, 'x'), "Error! The project folder's path is too long for the system"},
         };
+#ifdef _WIN32
+        // Names Windows would change ("Hall A") or take for a device (under Wine "made" with no folder).
+        for (const char* name : {"Hall A ", "Hall.", "nul", "Nul.txt", "CON", "com1"})
+            cases.push_back({name, "Error! Name project is not valid"});
+#endif
         for (const Case& c : cases) {
             MessageRecorder messages;
             Program program;

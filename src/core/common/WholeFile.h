@@ -33,6 +33,9 @@ void Keep_Damaged_File(const std::filesystem::path& file);
 // the file is opened without blocking, so a FIFO or device in its place cannot hang the program. Raises
 // FileError naming the file: missing or unreadable (the system's reason), "is a symbolic link", "is not a
 // regular file", larger than the limit, or too large for the memory left.
+// On Windows "a symbolic link" is anything that leads elsewhere (a link, a junction, a reparse point whose
+// tag cannot be read); a file the system keeps behind a reparse point of its own (OneDrive, deduplicated,
+// compressed) is read like any other (see WindowsFileKind.h).
 // This is the one place that opens a file for reading; a version for another system sits beside it.
 std::string Read_Regular_File(const std::filesystem::path& file, const FileLimit& limit);
 

@@ -1,5 +1,6 @@
 #include "ConfigImage.h"
 
+#include "core/common/FileChecks.h"
 #include "core/common/FileError.h"
 #include "core/common/TextConv.h"
 #include "core/common/WholeFile.h"
@@ -197,10 +198,8 @@ std::filesystem::path Bank_File(const std::filesystem::path& project_folder) {
 }
 
 void Save_Bank(const std::filesystem::path& file, const BankImage& image) {
-    // A linked bin folder would carry the image out of the project.
-    std::error_code ignored;
-    if (std::filesystem::symlink_status(file.parent_path(), ignored).type() ==
-        std::filesystem::file_type::symlink)
+    // A linked bin folder (on Windows also a junction) would carry the image out of the project.
+    if (Own_Status(file.parent_path()).Type == std::filesystem::file_type::symlink)
         throw FileError(file.parent_path(), Linked_Folder_Reason);
     Replace_File_Atomically(file,
                             std::string_view(reinterpret_cast<const char*>(image.data()), image.size()));

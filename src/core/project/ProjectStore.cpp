@@ -22,8 +22,18 @@ NewProjectResult Create_Project(const AppFolders& folders, const std::string& na
     std::error_code error;
     if (fs::is_directory(folder, error))
         return NewProjectResult::Already_Exists;
-    // create_directory makes one level only and fails where a file of that name exists.
-    if (!fs::create_directory(folder, error) || error)
+    // One level only; fails where a file of that name exists.
+    switch (Make_Folder(folder)) {
+    case FolderMade::Created:
+        break;
+    case FolderMade::Too_Long:
+        return NewProjectResult::Too_Long;
+    case FolderMade::Exists:
+    case FolderMade::Failed:
+        return NewProjectResult::Not_Valid;
+    }
+    // The system's word is not taken for it: a name it swallows may be "made" without a folder.
+    if (!Is_Project_Folder(folder))
         return NewProjectResult::Not_Valid;
     fs::create_directories(folder / "bin", error); // not reported: the image writer reports its own failure
     return NewProjectResult::Created;
@@ -31,25 +41,32 @@ NewProjectResult Create_Project(const AppFolders& folders, const std::string& na
 
 namespace {
 // A trailing separator would make the system follow a link in the last place.
-fs::file_type Own_Type(fs::path folder) {
+OwnStatus Own_Folder_Status(fs::path folder) {
     while (folder.has_relative_path() && !folder.has_filename())
         folder = folder.parent_path();
-    std::error_code error;
-    return fs::symlink_status(folder, error).type();
+    return Own_Status(folder);
 }
 } // namespace
 
 bool Is_Project_Folder(const fs::path& folder) {
-    return Own_Type(folder) == fs::file_type::directory;
+    return Own_Folder_Status(folder).Type == fs::file_type::directory;
 }
 
 void Require_Project_Folder(const fs::path& folder) {
-    const fs::file_type type = Own_Type(folder);
-    if (type == fs::file_type::directory)
+    const OwnStatus status = Own_Folder_Status(folder);
+    switch (status.Type) {
+    case fs::file_type::directory:
         return;
-    if (type == fs::file_type::symlink)
+    case fs::file_type::symlink:
         throw FileError(folder, Linked_Folder_Reason);
-    throw FileError(folder, type == fs::file_type::not_found ? "no such folder" : "not a folder");
+    case fs::file_type::not_found:
+        throw FileError(folder, "no such folder");
+    case fs::file_type::none:
+        // The system could not tell (a path longer than it takes): its reason, not a guess.
+        throw FileError(folder, status.Reason.empty() ? "not a folder" : status.Reason);
+    default:
+        throw FileError(folder, "not a folder");
+    }
 }
 
 std::vector<std::string> List_Projects(const fs::path& projects_folder) {

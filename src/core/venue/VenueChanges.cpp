@@ -3,7 +3,6 @@
 #include "core/app/ActiveProject.h"
 #include "core/common/FileError.h"
 #include "core/common/PathText.h"
-#include "core/common/PlainName.h"
 #include "core/common/TextConv.h"
 #include "core/common/WholeFile.h"
 #include "core/editors/DmxDefaults.h"
@@ -121,22 +120,6 @@ std::string Expand_Pattern(const std::string& pattern, int number) {
     return name;
 }
 
-bool Is_Windows_Device_Name(std::string_view name) {
-    // The system reads the part before the first dot, blanks at its end dropped.
-    std::string stem(name.substr(0, name.find('.')));
-    while (!stem.empty() && stem.back() == ' ')
-        stem.pop_back();
-    for (char& c : stem)
-        c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
-    if (stem == "CON" || stem == "PRN" || stem == "AUX" || stem == "NUL" || stem == "CONIN$" || stem == "CONOUT$")
-        return true;
-    if (stem.size() < 4 || (stem.substr(0, 3) != "COM" && stem.substr(0, 3) != "LPT"))
-        return false;
-    const std::string_view digit = std::string_view(stem).substr(3);
-    return (digit.size() == 1 && digit[0] >= '0' && digit[0] <= '9') || digit == "\xC2\xB9" ||
-           digit == "\xC2\xB2" || digit == "\xC2\xB3";
-}
-
 // The files of one project write, in the order they are written.
 std::vector<std::pair<fs::path, std::string>> Files_Of(const fs::path& folder, const ProjectWrite& write) {
     ActiveProject project;
@@ -199,17 +182,6 @@ void Sort_By_Name(std::vector<VenueRow>& rows) {
 }
 
 } // namespace
-
-bool Is_Portable_Project_Name(std::string_view name) {
-    if (!Is_Plain_Name(name) || name.back() == ' ' || name.back() == '.')
-        return false;
-    for (const char c : name) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte < 32 || byte == 127 || std::string_view("<>:\"|?*\\/").find(c) != std::string_view::npos)
-            return false;
-    }
-    return Is_Valid_Utf8(name) && !Is_Windows_Device_Name(name);
-}
 
 VenuePlanOrRefusal Plan_Series(const fs::path& projects_folder, const std::vector<VenueRow>& rows,
                                const SeriesRequest& request) {
@@ -357,6 +329,8 @@ void Write_Venue_Plan(const fs::path& projects_folder, const VenuePlan& plan) {
             if (!fs::create_directory(folder, error))
                 throw FileError(folder, error ? error.message() : "a file or folder of that name exists");
             undo.Created(folder);
+            // A system may report a folder made that it never made (a device name on Windows).
+            Require_Project_Folder(folder);
             if (!fs::create_directory(folder / "bin", error))
                 throw FileError(folder / "bin", error.message());
         } else {

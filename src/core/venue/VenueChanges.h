@@ -3,6 +3,7 @@
 // planned first and checked whole, then written all or none.
 #include "VenueCsv.h"
 #include "VenueRules.h"
+#include "core/common/PortableName.h" // Is_Portable_Project_Name: every name the venue makes
 #include "core/editors/DmxRow.h"
 
 #include <filesystem>
@@ -58,10 +59,5 @@ VenuePlan Plan_Edits(const std::vector<VenueRow>& before, const std::vector<Venu
 // new is removed (folders made for new projects included), the projects stay as they were, and a
 // FileError names the file.
 void Write_Venue_Plan(const std::filesystem::path& projects_folder, const VenuePlan& plan);
-
-// A name that every supported system keeps as it is: a plain folder name, no control characters, none
-// of < > : " | ? * \ /, no blank or dot at the end, and not a device name of Windows (CON, NUL, COM1...,
-// in any case, with any extension). So a venue moves between systems whole.
-bool Is_Portable_Project_Name(std::string_view name);
 
 } // namespace ordinor

@@ -1,6 +1,7 @@
 #include "VenueSheet.h"
 
 #include "core/app/ActiveProject.h"
+#include "core/common/FileChecks.h"
 #include "core/common/FileError.h"
 #include "core/common/PathText.h"
 #include "core/common/PlainName.h"
@@ -23,9 +24,9 @@ Ipv4 To_Ipv4(const std::array<std::uint8_t, 4>& octets) {
     return Ipv4{octets};
 }
 
+// A link, or on Windows a junction, is never followed.
 fs::file_type Own_Type(const fs::path& path) {
-    std::error_code error;
-    return fs::symlink_status(path, error).type();
+    return Own_Status(path).Type;
 }
 
 void Read_Stored_Image(VenueRow& row) {
@@ -104,16 +105,8 @@ VenueRow Read_Venue_Row(const fs::path& projects_folder, const std::string& name
     row.Name = name;
     row.Folder = projects_folder / Path_From_Utf8(name);
     row.Settings = Default_ParGen_Settings();
-    const fs::file_type type = Own_Type(row.Folder);
-    if (type == fs::file_type::symlink) {
-        row.Error = FileError(row.Folder, Linked_Folder_Reason).what();
-        return row;
-    }
-    if (type != fs::file_type::directory) {
-        row.Error = FileError(row.Folder, type == fs::file_type::not_found ? "no such folder" : "not a folder").what();
-        return row;
-    }
     try {
+        Require_Project_Folder(row.Folder);
         Read_Project_Files(row);
     } catch (const std::exception& error) {
         // A FileError names the file and the place; anything else (memory) is named after the project.
@@ -137,7 +130,7 @@ std::vector<VenueRow> Read_Venue(const fs::path& projects_folder) {
         if (!Is_Plain_Name(name))
             continue;
         std::error_code ignored;
-        const fs::file_type own = entry->symlink_status(ignored).type();
+        const fs::file_type own = Own_Type(entry->path());
         // A link to a folder looks like a project to the engineer, so it is listed with the reason it
         // is not one; a link to anything else is not a project at all.
         if (own == fs::file_type::directory ||

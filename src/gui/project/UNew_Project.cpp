@@ -23,6 +23,7 @@ enum : int {
     Str_Hint_Name = 108,
     Str_Hint_OK = 109,
     Str_Hint_Cancel = 110,
+    Str_Too_Long = 111,
 };
 } // namespace
 
@@ -76,6 +77,9 @@ void TFNew_Project::Btn_OKClick() {
         return;
     case NewProjectResult::Not_Valid:
         Messages::Show_Error(this, Text(state_.Strings, Str_Not_Valid));
+        return;
+    case NewProjectResult::Too_Long:
+        Messages::Show_Error(this, Text(state_.Strings, Str_Too_Long));
         return;
     case NewProjectResult::Created:
         state_.Project.Activate(state_.Folders, name);

@@ -3,7 +3,6 @@
 #include "core/common/PathText.h"
 #include "core/common/windows/WinText.h"
 #include "core/update/UpdateParameters.h"
-#include "platform/ProgramFile.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -282,13 +281,6 @@ TEST_F(CreateProcessRunnerTest, RefusesWhatCannotBeStartedWithTheSystemsReason) 
         EXPECT_EQ(keep_alive_calls_, 0) << c.Name;
     }
     EXPECT_FALSE(std::filesystem::exists(marker_file_));
-}
-
-TEST(ProgramFileTest, NamesTheRunningProgramFile) {
-    const std::filesystem::path file = Running_Program_File();
-    EXPECT_EQ(file.filename(), L"platform_tests.exe");
-    EXPECT_TRUE(file.is_absolute());
-    EXPECT_TRUE(std::filesystem::is_regular_file(file)) << Path_To_Utf8(file);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "core/common/WholeFile.h"
 
 #include "core/common/FileError.h"
+#include "core/common/windows/FileLook.h"
 #include "core/common/windows/WinText.h"
 
 #include <algorithm>
@@ -24,6 +25,7 @@ std::string Reason(DWORD error) {
 
 const char* const Link_Reason = "the file is a symbolic link or junction, which is not followed";
 const char* const Not_Regular_Reason = "the file is not a regular file";
+const char* const Changed_Reason = "the file was replaced while it was opened";
 
 class Handle {
 public:
@@ -137,8 +139,6 @@ std::uint64_t As_Number(const FILETIME& time) {
     return (std::uint64_t(time.dwHighDateTime) << 32) | time.dwLowDateTime;
 }
 
-constexpr DWORD Not_Plain = FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DEVICE;
-
 void Remove_Stale_Temporaries(const fs::path& target) {
     const std::wstring prefix = Temporary_Prefix(target);
     const fs::path pattern = target.parent_path() / (prefix + L"??????");
@@ -150,23 +150,25 @@ void Remove_Stale_Temporaries(const fs::path& target) {
     ::GetSystemTimeAsFileTime(&now_time);
     const std::uint64_t now = As_Number(now_time);
     do {
-        if ((found.dwFileAttributes & Not_Plain) == 0 && Is_Own_Temporary_Name(found.cFileName, prefix) &&
+        // The listing holds the reparse tag: a temporary file in a OneDrive folder is a file like another.
+        if (Windows_File_Kind(found.dwFileAttributes, found.dwReserved0) == WindowsFileKind::File &&
+            Is_Own_Temporary_Name(found.cFileName, prefix) &&
             now - As_Number(found.ftLastWriteTime) >= Stale_Temporary_Age_100ns)
             ::DeleteFileW((target.parent_path() / found.cFileName).c_str());
     } while (::FindNextFileW(search, &found));
     ::FindClose(search);
 }
 
-// What stands at `file` now, without following a link; refuses what a save must not replace.
-DWORD Check_Target(const fs::path& file) {
-    const DWORD attributes = ::GetFileAttributesW(file.c_str());
-    if (attributes == INVALID_FILE_ATTRIBUTES)
-        return attributes;
-    if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0)
+// What stands at `file` now, without following a link; refuses what a save must not replace. A link or
+// junction is replaced itself, so its own attributes do not count.
+void Check_Target(const fs::path& file) {
+    const FileLook look = Look_At(file);
+    if (!look.Found() || look.Kind == WindowsFileKind::Link)
+        return;
+    if (look.Kind == WindowsFileKind::Folder)
         throw FileError(file, "a folder is in the file's place");
-    if ((attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_REPARSE_POINT)) == FILE_ATTRIBUTE_READONLY)
+    if ((look.Attributes & FILE_ATTRIBUTE_READONLY) != 0)
         throw FileError(file, "the file is read-only");
-    return attributes;
 }
 
 // The temporary file gets its content from `write` and is renamed over `file` in one step, which either
@@ -186,29 +188,48 @@ template <typename Writer> void Replace_With(const fs::path& file, Writer&& writ
     temporary.Commit();
 }
 
-// Opens a regular file for reading: a link or junction is opened as itself and refused, a device or pipe
-// (NUL, CON, COM1, \\.\pipe\...) is refused once it is known what was opened.
-Handle Open_Regular_File(const fs::path& file, std::uint64_t& size) {
-    const DWORD attributes = ::GetFileAttributesW(file.c_str());
-    if (attributes == INVALID_FILE_ATTRIBUTES)
-        throw FileError(file, Reason(::GetLastError()));
-    if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0)
+void Refuse_Unless_File(const fs::path& file, WindowsFileKind kind) {
+    if (kind == WindowsFileKind::Link)
         throw FileError(file, Link_Reason);
-    if ((attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) != 0)
+    if (kind != WindowsFileKind::File)
         throw FileError(file, Not_Regular_Reason);
+}
+
+// Opens a regular file for reading. What the name stands for is judged first (Look_At): a link or
+// junction is refused and never followed, a device or pipe (NUL, CON, COM1, \\.\pipe\...) is refused
+// once it is known what was opened. A plain file is opened as itself; a file the system keeps behind a
+// reparse point of its own (a OneDrive file, a deduplicated or compressed one) is opened as the system
+// presents it, so that its content is what is read, and must then still be the very file that was
+// judged: a link put in its place meanwhile would have been followed.
+Handle Open_Regular_File(const fs::path& file, std::uint64_t& size) {
+    const FileLook look = Look_At(file);
+    if (!look.Found())
+        throw FileError(file, Reason(look.Error));
+    Refuse_Unless_File(file, look.Kind);
+    const bool presented = look.Is_Reparse_Point();
     Handle opened(::CreateFileW(file.c_str(), GENERIC_READ, Share_All, nullptr, OPEN_EXISTING,
-                                FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+                                (presented ? 0 : FILE_FLAG_OPEN_REPARSE_POINT) | FILE_FLAG_SEQUENTIAL_SCAN,
+                                nullptr));
     if (!opened.Valid())
         throw FileError(file, Reason(::GetLastError()));
-    // Checked again on what was opened: the name may have been swapped in between.
     BY_HANDLE_FILE_INFORMATION information{};
     if (::GetFileType(opened.Get()) != FILE_TYPE_DISK ||
         !::GetFileInformationByHandle(opened.Get(), &information))
         throw FileError(file, Not_Regular_Reason);
-    if ((information.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0)
-        throw FileError(file, Link_Reason);
-    if ((information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
-        throw FileError(file, Not_Regular_Reason);
+    // Checked again on what was opened: the name may have been swapped in between.
+    if (presented) {
+        const Handle itself(::CreateFileW(file.c_str(), FILE_READ_ATTRIBUTES, Share_All, nullptr, OPEN_EXISTING,
+                                          FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+        if (!itself.Valid() || !Same_Open_File(itself.Get(), opened.Get()))
+            throw FileError(file, Changed_Reason);
+        Refuse_Unless_File(file, Kind_Of_Open_File(itself.Get()));
+    } else {
+        const WindowsFileKind kind = Kind_Of_Open_File(opened.Get());
+        Refuse_Unless_File(file, kind);
+        // Opened as itself, a reparse point of the system's own would show its stored form.
+        if ((information.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0)
+            throw FileError(file, Changed_Reason);
+    }
     size = (std::uint64_t(information.nFileSizeHigh) << 32) | information.nFileSizeLow;
     return opened;
 }
@@ -243,29 +264,28 @@ std::string Read_Regular_File(const fs::path& file, const FileLimit& limit) {
 }
 
 bool Is_Usable_Regular_File(const fs::path& file) {
-    const DWORD attributes = ::GetFileAttributesW(file.c_str());
+    const FileLook look = Look_At(file);
     // A read-only file is taken as withdrawn, as a file its owner may not write is elsewhere.
-    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & (Not_Plain | FILE_ATTRIBUTE_READONLY)) != 0)
+    if (!look.Found() || look.Kind != WindowsFileKind::File || (look.Attributes & FILE_ATTRIBUTE_READONLY) != 0)
         return false;
     const Handle handle(::CreateFileW(file.c_str(), GENERIC_READ, Share_All, nullptr, OPEN_EXISTING,
-                                      FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+                                      look.Is_Reparse_Point() ? 0 : FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
     return handle.Valid() && ::GetFileType(handle.Get()) == FILE_TYPE_DISK;
 }
 
 void Keep_Damaged_File(const fs::path& file) {
-    const DWORD attributes = ::GetFileAttributesW(file.c_str());
-    if (attributes == INVALID_FILE_ATTRIBUTES) {
-        const DWORD error = ::GetLastError();
-        if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND)
+    const FileLook look = Look_At(file);
+    if (!look.Found()) {
+        if (look.Error == ERROR_FILE_NOT_FOUND || look.Error == ERROR_PATH_NOT_FOUND)
             return;
-        throw FileError(file, Reason(error));
+        throw FileError(file, Reason(look.Error));
     }
-    if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0)
+    if (look.Kind == WindowsFileKind::Folder)
         return; // the save refuses a folder in the file's place by itself
     fs::path bad = file;
     bad += ".bad";
     Check_Target(bad);
-    if ((attributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DEVICE)) != 0) {
+    if (look.Kind != WindowsFileKind::File) {
         // A link is kept as it stands: copying would read what it leads to.
         if (!::MoveFileExW(file.c_str(), bad.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
             throw FileError(file, Reason(::GetLastError()));
