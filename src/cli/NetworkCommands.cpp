@@ -1,6 +1,7 @@
 #include "NetworkCommands.h"
 
 #include "CliCommands.h"
+#include "TerminalText.h"
 #include "core/lang/StringTable.h"
 #include "core/modbus/DeviceSearch.h"
 #include "core/modbus/ModbusMessages.h"
@@ -11,6 +12,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <mutex>
 #include <optional>
 #include <ostream>
 #include <stdexcept>
@@ -239,6 +241,13 @@ int Run_Read(const NetworkArguments& args, std::ostream& out, const NetworkServi
     return Cli_Success;
 }
 
+// "register 7 was" or "registers 7 to 9 were".
+std::string Register_Span_Text(int first, int count) {
+    if (count == 1)
+        return "register " + std::to_string(first) + " was";
+    return "registers " + std::to_string(first) + " to " + std::to_string(first + count - 1) + " were";
+}
+
 int Run_Write(const NetworkArguments& args, std::ostream& out, const NetworkServices& services) {
     if (args.Operands.empty())
         throw UsageError("missing HOST");
@@ -256,17 +265,29 @@ int Run_Write(const NetworkArguments& args, std::ostream& out, const NetworkServ
         throw UsageError(std::to_string(count) + " values from register " + std::to_string(start) +
                          " run past register 65535");
 
-    Talk_To(services, endpoint, [&](ModbusClient& client) {
-        if (count == 1) {
-            client.Write_Register(start, values[0]);
-            return;
-        }
-        for (int done = 0; done < count; done += Modbus_Max_Write_Registers) {
-            const int take = std::min(Modbus_Max_Write_Registers, count - done);
-            client.Write_Registers(start + done, std::vector<std::uint16_t>(values.begin() + done,
-                                                                            values.begin() + done + take));
-        }
-    });
+    int written = 0; // registers whose request the server confirmed
+    try {
+        Talk_To(services, endpoint, [&](ModbusClient& client) {
+            if (count == 1) {
+                client.Write_Register(start, values[0]);
+                return;
+            }
+            for (; written < count; written += std::min(Modbus_Max_Write_Registers, count - written)) {
+                const int take = std::min(Modbus_Max_Write_Registers, count - written);
+                client.Write_Registers(
+                    start + written,
+                    std::vector<std::uint16_t>(values.begin() + written, values.begin() + written + take));
+            }
+        });
+    } catch (const ServerError& error) {
+        // The converter now holds part of the values: say which, so the user knows what to write again.
+        if (written == 0)
+            throw;
+        throw std::runtime_error(std::string(error.what()) + "; " + Register_Span_Text(start, written) +
+                                 " written before the failure, " +
+                                 Register_Span_Text(start + written, count - written) +
+                                 " not known to be written");
+    }
     out << "Wrote " << count << (count == 1 ? " register" : " registers") << " from register " << start
         << " of " << Endpoint_Text(endpoint) << '\n';
     return Cli_Success;
@@ -280,9 +301,20 @@ int Run_Scan(const NetworkArguments& args, std::ostream& out, std::ostream& err,
     SearchOptions options;
     options.Port = args.Port.value_or(Modbus_Default_Port);
     const std::atomic<bool> never_cancelled{false};
-    const std::vector<SearchHit> hits = Search_Devices(Scan_Hosts(*parsed.Range), options,
-                                                       {services.Make_Echo, services.Make_Modbus}, never_cancelled);
+    std::mutex echo_lock;
+    std::string echo_unusable;
+    const std::vector<SearchHit> hits =
+        Search_Devices(Scan_Hosts(*parsed.Range), options, {services.Make_Echo, services.Make_Modbus},
+                       never_cancelled, {}, {}, [&](const std::string& reason) {
+                           const std::lock_guard lock(echo_lock);
+                           echo_unusable = reason;
+                       });
     const std::string range = Format_Scan_Range(*parsed.Range);
+    // Said first and once: without it "no echo" on every row reads as a network that stays silent.
+    if (!echo_unusable.empty())
+        err << Program_Name
+            << " scan: echo requests could not be sent, only Modbus connections were tried: " << echo_unusable
+            << '\n';
     if (args.Json) {
         Json found = Json::array();
         for (const SearchHit& hit : hits) {
@@ -344,7 +376,9 @@ int Run_Network_Command(const std::vector<std::string>& args, std::ostream& out,
             return Cli_Success;
         }
         err << Program_Name << " modbus: "
-            << (args.size() < 2 ? std::string("missing read or write") : "unknown action '" + args[1] + "'") << '\n'
+            << (args.size() < 2 ? std::string("missing read or write")
+                                : "unknown action '" + Terminal_Text(args[1]) + "'")
+            << '\n'
             << "usage: " << Program_Name << ' ' << Read_Usage.Synopsis << "\n       " << Program_Name << ' '
             << Write_Usage.Synopsis << '\n';
         return Cli_Usage;
@@ -363,11 +397,11 @@ int Run_Network_Command(const std::vector<std::string>& args, std::ostream& out,
             return Run_Scan(parsed, out, err, services);
         return write ? Run_Write(parsed, out, services) : Run_Read(parsed, out, services);
     } catch (const UsageError& error) {
-        err << Program_Name << ' ' << usage.Name << ": " << error.what() << '\n';
+        err << Program_Name << ' ' << usage.Name << ": " << Terminal_Text(error.what()) << '\n';
         Print_Usage_Line(usage, err);
         return Cli_Usage;
     } catch (const std::exception& error) {
-        err << Program_Name << ' ' << usage.Name << ": " << error.what() << '\n';
+        err << Program_Name << ' ' << usage.Name << ": " << Terminal_Text(error.what()) << '\n';
         return Cli_Failure;
     }
 }

@@ -96,9 +96,18 @@ ModbusError Socket_Failure(int error) {
 // the connection; on POSIX also every socket error) and, on Windows, the socket error, which winsock
 // keeps apart from errno.
 ModbusError Request_Failure(int error, [[maybe_unused]] int socket_error) {
-    if (error > MODBUS_ENOBASE && error <= MODBUS_ENOBASE + MODBUS_EXCEPTION_GATEWAY_TARGET)
-        return ModbusError(ModbusFailure::Exception, modbus_strerror(error), error - MODBUS_ENOBASE);
-    // A reply that is no Modbus, an exception code that does not exist, more data than asked for.
+    // An exception reply is a whole, well-formed answer whatever its code, so the connection stays in
+    // step. libmodbus keeps the codes 0..11 in errno (0 as MODBUS_ENOBASE itself) and folds every higher
+    // one into EMBBADEXC.
+    if (error >= MODBUS_ENOBASE && error <= MODBUS_ENOBASE + MODBUS_EXCEPTION_GATEWAY_TARGET) {
+        const int code = error - MODBUS_ENOBASE;
+        return ModbusError(ModbusFailure::Exception,
+                           code == 0 ? std::string("Modbus exception 0") : modbus_strerror(error), code);
+    }
+    if (error == EMBBADEXC)
+        return ModbusError(ModbusFailure::Exception, "Modbus exception 12..255",
+                           Modbus_Exception_Code_Unknown);
+    // A reply that is no Modbus, more data than asked for.
     if (error >= MODBUS_ENOBASE)
         return ModbusError(ModbusFailure::Connection, modbus_strerror(error));
     if (error == ETIMEDOUT)

@@ -27,6 +27,7 @@ struct FakeServer {
     std::map<int, std::uint16_t> Holding;
     std::map<int, std::uint16_t> Input;
     std::optional<ModbusError> Failure; // raised by every request after Connect
+    int Failure_From = 0;               // ... from this request on (0: the first after Connect)
     std::optional<ModbusError> Connect_Failure;
     std::vector<Request> Requests;
     std::string Host;
@@ -68,7 +69,8 @@ public:
 
 private:
     void Fail_If_Told() {
-        if (server_.Failure)
+        // Requests[0] is the connect.
+        if (server_.Failure && static_cast<int>(server_.Requests.size()) - 2 >= server_.Failure_From)
             throw *server_.Failure;
     }
     FakeServer& server_;
@@ -79,6 +81,7 @@ struct FakeNetwork {
     std::set<std::string> Echo;
     std::set<std::string> Modbus;
     int Modbus_Port = 1502;
+    std::string Echo_Refused; // when set, the system's refusal of every echo request
 };
 
 class FakeEcho : public EchoClient {
@@ -86,6 +89,9 @@ public:
     explicit FakeEcho(const FakeNetwork& network) : network_(network) {}
     std::size_t Echo(const std::string& host, std::string_view payload, int,
                      const std::function<void()>&) override {
+        if (!network_.Echo_Refused.empty())
+            throw EchoError("The echo request to " + host + " cannot be sent: " + network_.Echo_Refused,
+                            EchoFailure::Send_Failed, network_.Echo_Refused);
         return network_.Echo.count(host) ? payload.size() : 0;
     }
 

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <memory>
 #include <sstream>
 
@@ -96,6 +97,43 @@ TEST(CliModbus, RequestsStayWithinWhatOneRequestCarries) {
     EXPECT_EQ(server.Holding[229], 129);
 }
 
+// A write longer than one request that fails after the first request went through says what the
+// converter now holds.
+TEST(CliModbus, AWriteThatFailsHalfWaySaysWhichRegistersWereWritten) {
+    struct Case {
+        int Values;
+        int Failure_From;
+        const char* Message;
+    };
+    const std::string failure =
+        "ordinor-cli modbus write: 127.0.0.1:502: Illegal data address (Modbus exception 2)";
+    const Case cases[] = {
+        {130, 0, ""},
+        {130, 1,
+         "; registers 100 to 222 were written before the failure, registers 223 to 229 were not known to be "
+         "written"},
+        {247, 1,
+         "; registers 100 to 222 were written before the failure, registers 223 to 346 were not known to be "
+         "written"},
+        {247, 2,
+         "; registers 100 to 345 were written before the failure, register 346 was not known to be written"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.Values) + " values, failing from request " +
+                     std::to_string(c.Failure_From));
+        FakeServer server;
+        server.Failure = ModbusError(ModbusFailure::Exception, "", 2);
+        server.Failure_From = c.Failure_From;
+        std::vector<std::string> args = {"modbus", "write", "127.0.0.1", "--start", "100"};
+        for (int i = 0; i < c.Values; ++i)
+            args.push_back(std::to_string(i));
+        const CliResult result = Run_Modbus(args, server);
+        EXPECT_EQ(result.Code, Cli_Failure);
+        EXPECT_EQ(result.Err, failure + c.Message + "\n");
+        EXPECT_EQ(result.Out, "");
+    }
+}
+
 TEST(CliModbus, FailuresNameTheServerAndWhatWentWrong) {
     struct Case {
         ModbusError Error;
@@ -107,6 +145,11 @@ TEST(CliModbus, FailuresNameTheServerAndWhatWentWrong) {
          "ordinor-cli modbus read: 127.0.0.1:502: Illegal data address (Modbus exception 2)\n"},
         {ModbusError(ModbusFailure::Exception, "", 99), false,
          "ordinor-cli modbus read: 127.0.0.1:502: Modbus exception 99\n"},
+        {ModbusError(ModbusFailure::Exception, "", 0), false,
+         "ordinor-cli modbus read: 127.0.0.1:502: Modbus exception 0\n"},
+        // A code above 11, which the Modbus library does not keep.
+        {ModbusError(ModbusFailure::Exception, "", Modbus_Exception_Code_Unknown), false,
+         "ordinor-cli modbus read: 127.0.0.1:502: Modbus exception 12..255\n"},
         {ModbusError(ModbusFailure::Refused, "Connection refused"), true,
          "ordinor-cli modbus read: 127.0.0.1:502: Connection refused: nothing listens on this port\n"},
         {ModbusError(ModbusFailure::Timed_Out, "timed out"), false,
@@ -189,6 +232,42 @@ TEST(CliScan, NothingAnsweringAndBadRangesAreSaid) {
     EXPECT_NE(wide.Err.find("at most a /22"), std::string::npos) << wide.Err;
     EXPECT_EQ(Scan({"scan", "10.0.0.0"}, silent).Code, Cli_Usage);
     EXPECT_EQ(Scan({"scan", "10.0.0.0/24", "--start", "1"}, silent).Code, Cli_Usage);
+}
+
+// Echo requests the system refuses are said once on standard error, so that "no echo" on every row does
+// not read as a silent network; standard output stays as it was, JSON included.
+TEST(CliScan, SaysOnceWhyEchoCouldNotBeUsed) {
+    FakeNetwork network;
+    network.Echo_Refused = "Operation not permitted";
+    const std::string told =
+        "ordinor-cli scan: echo requests could not be sent, only Modbus connections were tried: "
+        "The echo request to ";
+
+    const CliResult nothing = Scan({"scan", "10.9.8.0/29"}, network);
+    EXPECT_EQ(nothing.Code, Cli_Failure);
+    ASSERT_TRUE(nothing.Err.starts_with(told)) << nothing.Err;
+    EXPECT_TRUE(nothing.Err.ends_with(" cannot be sent: Operation not permitted\n"
+                                      "ordinor-cli scan: nothing answered in 10.9.8.0/29\n"))
+        << nothing.Err;
+
+    network.Modbus = {"10.9.8.5"};
+    const CliResult as_json = Scan({"scan", "10.9.8.0/29", "--port", "1502", "--json"}, network);
+    EXPECT_EQ(as_json.Code, Cli_Success);
+    EXPECT_EQ(json::parse(as_json.Out)["found"].size(), 1u);
+    EXPECT_TRUE(as_json.Err.starts_with(told)) << as_json.Err;
+    EXPECT_EQ(std::count(as_json.Err.begin(), as_json.Err.end(), '\n'), 1) << as_json.Err;
+}
+
+// Ranges of no unicast hosts are refused before anything is sent.
+TEST(CliScan, RangesWithoutUnicastHostsAreRefused) {
+    for (const char* range : {"0.0.0.0/22", "224.0.0.0/24", "240.0.0.0/30", "255.255.255.255/32"}) {
+        SCOPED_TRACE(range);
+        FakeNetwork network;
+        network.Echo_Refused = "must not be asked";
+        const CliResult result = Scan({"scan", range}, network);
+        EXPECT_EQ(result.Code, Cli_Usage);
+        EXPECT_TRUE(result.Err.starts_with("ordinor-cli scan: Not an IPv4 address")) << result.Err;
+    }
 }
 
 TEST(CliNetworkHelp, TheCommandsAreListedAndExplained) {

@@ -130,6 +130,45 @@ TEST(DeviceSearchTest, WithoutAnEchoSocketTheConnectionsStillTell) {
     EXPECT_FALSE(hits[0].Echo_Ms.has_value());
 }
 
+// The reason echo could not be used is told once, whichever way it failed; a network that simply does
+// not answer tells nothing.
+TEST(DeviceSearchTest, SaysOnceWhyEchoRequestsCouldNotBeSent) {
+    struct Case {
+        const char* Name;
+        bool Echo_Unavailable;
+        bool Client_Fails;
+        std::vector<std::string> Told;
+    };
+    const Case cases[] = {
+        {"no echo socket", true, false, {"no socket"}},
+        {"no echo client", false, true, {"no echo here"}},
+        {"a silent network", false, false, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        FakeNetwork network;
+        network.Echo_Unavailable = c.Echo_Unavailable;
+        network.Modbus_Open = {"10.0.0.5"};
+        SearchClients clients = Clients(network);
+        if (c.Client_Fails)
+            clients.Make_Echo = []() -> std::unique_ptr<EchoClient> {
+                throw std::runtime_error("no echo here");
+            };
+        std::atomic<bool> cancel{false};
+        std::mutex mutex;
+        std::vector<std::string> told;
+        const auto tell = [&](const std::string& reason) {
+            std::lock_guard lock(mutex);
+            told.push_back(reason);
+        };
+        const std::vector<SearchHit> hits =
+            Search_Devices(Hosts_10_0_0(20), Options(), clients, cancel, {}, {}, tell);
+        EXPECT_EQ(told, c.Told);
+        ASSERT_EQ(hits.size(), 1u);
+        EXPECT_TRUE(hits[0].Modbus_Open);
+    }
+}
+
 TEST(DeviceSearchTest, ACancelledSearchAsksNoMoreAddresses) {
     FakeNetwork network;
     network.Echo_Answers = {"10.0.0.1"};

@@ -36,6 +36,16 @@ TEST(ScanRangeTest, ParsesRangesAndSaysWhatIsWrong) {
         {"192.168.256.0/24", nullptr, 1280},
         {"converter.local/24", nullptr, 1280},
         {"", nullptr, 1280},
+        // No unicast hosts: "this network", multicast, reserved and the broadcast address.
+        {"0.0.0.0/22", nullptr, 1280},
+        {"0.255.255.255/32", nullptr, 1280},
+        {"224.0.0.0/24", nullptr, 1280},
+        {"239.255.255.0/24", nullptr, 1280},
+        {"240.0.0.0/30", nullptr, 1280},
+        {"255.255.255.255/32", nullptr, 1280},
+        {"1.0.0.0/24", "1.0.0.0/24", 0},
+        {"127.0.0.0/28", "127.0.0.0/28", 0}, // loopback stays searchable
+        {"223.255.255.0/24", "223.255.255.0/24", 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Text);

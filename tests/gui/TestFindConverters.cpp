@@ -44,6 +44,8 @@ struct FakeNetwork {
     // Whole requests sent, and clients made.
     std::atomic<int> Asked{0};
     std::atomic<int> Clients_Made{0};
+    // When set, the system's refusal of every echo request.
+    std::string Echo_Refused;
 
     int Delay(const std::string& host) const {
         const auto special = Delay_For.find(host);
@@ -58,6 +60,9 @@ public:
     std::size_t Echo(const std::string& host, std::string_view payload, int,
                      const std::function<void()>&) override {
         ++network_.Asked;
+        if (!network_.Echo_Refused.empty())
+            throw EchoError("The echo request to " + host + " cannot be sent: " + network_.Echo_Refused,
+                            EchoFailure::Send_Failed, network_.Echo_Refused);
         std::this_thread::sleep_for(std::chrono::milliseconds(network_.Delay(host)));
         return network_.Echo_Answers.count(host) ? payload.size() : 0;
     }
@@ -225,6 +230,30 @@ private slots:
         QCOMPARE(program.Row(0)[2], no);
     }
 
+    // Echo requests the system refuses: the rows say "no echo" as before, and the status says once why.
+    void whyEchoCouldNotBeUsedIsSaidOnceInTheStatus() {
+        Program program;
+        program.Network.Echo_Refused = "Operation not permitted";
+        program.Network.Modbus_Open = {"192.0.2.9"};
+        program.Show();
+        program.Search("192.0.2.0/28");
+        QTRY_VERIFY(!program.Window->Is_Searching());
+
+        QCOMPARE(program.Addresses(), QStringList({"192.0.2.9"}));
+        QCOMPARE(program.Row(0)[1], program.Text(1261));
+        const QString status = program.Child<QLabel>("L_Status")->text();
+        const QString note = "\n" + program.Text(1283) + "The echo request to ";
+        QVERIFY2(status.startsWith(program.Text(1274) + "1" + note), qPrintable(status));
+        QVERIFY2(status.endsWith(" cannot be sent: Operation not permitted"), qPrintable(status));
+        QCOMPARE(status.count(program.Text(1283)), 1);
+
+        // A search whose echo requests go out again says nothing of it.
+        program.Network.Echo_Refused.clear();
+        program.Search("192.0.2.0/28");
+        QTRY_VERIFY(!program.Window->Is_Searching());
+        QCOMPARE(program.Child<QLabel>("L_Status")->text(), program.Text(1274) + "1");
+    }
+
     void cancelStopsTheSearchAndKeepsWhatWasFound() {
         Program program(2);
         Make_Slow_Network(program.Network, 20);
@@ -251,8 +280,16 @@ private slots:
             QString Range;
             int Message;
         } cases[] = {
-            {"192.0.2/24", 1280},   {"", 1280}, {"192.0.2.0", 1281}, {"192.0.2.0/33", 1281},
+            {"192.0.2/24", 1280},
+            {"", 1280},
+            {"192.0.2.0", 1281},
+            {"192.0.2.0/33", 1281},
             {"192.0.0.0/21", 1282},
+            // No unicast hosts to ask: multicast, "this network", reserved and the broadcast address.
+            {"224.0.0.0/24", 1280},
+            {"0.0.0.0/22", 1280},
+            {"240.0.0.0/30", 1280},
+            {"255.255.255.255/32", 1280},
         };
         Program program;
         program.Show();

@@ -1,6 +1,7 @@
 #include "platform/posix/CurlHttpClient.h"
 
 #include "core/options/VersionCheck.h"
+#include "http/BoundedReplyCases.h"
 #include "http/LocalHttpServer.h"
 
 #include <gtest/gtest.h>
@@ -278,6 +279,33 @@ TEST(CurlHttpClientTest, TurnsAFailingKeepAliveIntoAnError) {
                                        [] { throw std::runtime_error("window closed"); }));
     EXPECT_FALSE(reply.Ok);
     EXPECT_EQ(reply.Error, "window closed");
+}
+
+// An endless body, a trickle, an endless header: the reply ends with the bound or the time-out, keeps at
+// most the bound, and the connection is closed. Before, an endless body was kept whole until the time-out.
+TEST(CurlHttpClientTest, StopsReadingPastTheBoundOrTheTimeOut) {
+    for (const http_test::BoundedReplyCase& c : http_test::Bounded_Reply_Cases()) {
+        CurlHttpClient client;
+        http_test::Expect_Bounded_Reply(client, c, Local_Version_Request);
+    }
+}
+
+TEST(CurlHttpClientTest, AFailingKeepAliveClosesTheConnectionAtOnce) {
+    CurlHttpClient client;
+    http_test::Expect_Cancel_Closes_The_Connection(client, Local_Version_Request);
+}
+
+// A reply exactly at the bound is still whole.
+TEST(CurlHttpClientTest, AReplyAtTheBoundIsKept) {
+    const std::string body = "VER. 1.001" + std::string(Http_Reply_Limit_Bytes - 10, ' ');
+    for (const bool with_length : {true, false}) {
+        SCOPED_TRACE(with_length);
+        LocalHttpServer server(Http_Reply_Text(200, "OK", body, "", with_length));
+        CurlHttpClient client;
+        const HttpReply reply = client.Get(Local_Version_Request(server.Port()), [] {});
+        EXPECT_TRUE(reply.Ok) << reply.Error;
+        EXPECT_EQ(reply.Body, body);
+    }
 }
 
 TEST(CurlHttpClientTest, RefusesSchemesOtherThanHttp) {

@@ -1,6 +1,7 @@
 #pragma once
 // A tiny HTTP server on 127.0.0.1 for the client's tests: it records each request's head and answers
 // every request with the same scripted bytes, or holds every connection open without a word.
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -16,6 +17,7 @@
 #include <ws2tcpip.h>
 #else
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -51,6 +53,13 @@ inline Socket_Handle Accept(Socket_Handle listener) {
 }
 inline constexpr int Send_Flags = 0;
 inline constexpr int Shut_Write = SD_SEND;
+inline bool Set_Non_Blocking(Socket_Handle fd) {
+    u_long on = 1;
+    return ::ioctlsocket(fd, FIONBIO, &on) == 0;
+}
+inline bool Would_Block() {
+    return ::WSAGetLastError() == WSAEWOULDBLOCK;
+}
 #else
 using Socket_Handle = int;
 inline constexpr Socket_Handle No_Socket = -1;
@@ -71,6 +80,13 @@ inline Socket_Handle Accept(Socket_Handle listener) {
 }
 inline constexpr int Send_Flags = MSG_NOSIGNAL;
 inline constexpr int Shut_Write = SHUT_WR;
+inline bool Set_Non_Blocking(Socket_Handle fd) {
+    const int flags = ::fcntl(fd, F_GETFL, 0);
+    return flags != -1 && ::fcntl(fd, F_SETFL, flags | O_NONBLOCK) == 0;
+}
+inline bool Would_Block() {
+    return errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR;
+}
 #endif
 
 // The bytes of a whole reply; Content-Length is left out when `with_length` is false, so that the body
@@ -121,11 +137,23 @@ private:
     Socket_Handle fd_;
 };
 
+// A reply that never ends: `Head` once, then `Piece` again and again, `Pause_Ms` apart, until the client
+// closes the connection or the server stops. An endless body, a trickle, an endless header line.
+struct EndlessReply {
+    std::string Head;
+    std::string Piece;
+    int Pause_Ms = 0;
+};
+
 class LocalHttpServer {
 public:
     // No reply: stay silent on every connection until the server stops.
     explicit LocalHttpServer(std::optional<std::string> reply)
         : reply_(std::move(reply)), listener_(Open_Loopback_Socket(true, port_)) {
+        thread_ = std::thread([this] { Serve(); });
+    }
+    explicit LocalHttpServer(EndlessReply endless)
+        : endless_(std::move(endless)), listener_(Open_Loopback_Socket(true, port_)) {
         thread_ = std::thread([this] { Serve(); });
     }
     ~LocalHttpServer() {
@@ -157,6 +185,11 @@ public:
         std::lock_guard lock(mutex_);
         return connections_;
     }
+
+    // Endless replies whose client closed the connection, so that the server could send no more.
+    int Clients_Gone() const { return clients_gone_.load(); }
+    // Bytes of endless replies the client took (the system's buffers hold some of them).
+    long long Bytes_Sent() const { return bytes_sent_.load(); }
 
 private:
     static constexpr int Slice_Ms = 10;
@@ -200,6 +233,11 @@ private:
             std::lock_guard lock(mutex_);
             requests_.push_back(head);
         }
+        if (endless_) {
+            Send_Endless(client);
+            Close_Socket(client);
+            return;
+        }
         if (!reply_) {
             held_.push_back(client);
             return;
@@ -221,7 +259,40 @@ private:
         Close_Socket(client);
     }
 
+    // Sends without ever blocking, so that a client that stops reading cannot hold the server up.
+    void Send_Endless(Socket_Handle client) {
+        if (!Set_Non_Blocking(client))
+            return;
+        std::string pending = endless_->Head;
+        auto next_piece = std::chrono::steady_clock::now();
+        while (!stop_) {
+            if (pending.empty()) {
+                if (std::chrono::steady_clock::now() < next_piece) {
+                    std::this_thread::sleep_for(
+                        std::chrono::milliseconds(std::min(Slice_Ms, endless_->Pause_Ms)));
+                    continue;
+                }
+                pending = endless_->Piece;
+                next_piece = std::chrono::steady_clock::now() + std::chrono::milliseconds(endless_->Pause_Ms);
+            }
+            pollfd entry{client, POLLOUT, 0};
+            if (Poll(&entry, Slice_Ms) <= 0)
+                continue;
+            const ssize_t put = ::send(client, pending.data(), static_cast<int>(pending.size()), Send_Flags);
+            if (put > 0) {
+                pending.erase(0, static_cast<std::size_t>(put));
+                bytes_sent_ += put;
+            } else if (!Would_Block()) {
+                ++clients_gone_;
+                return;
+            }
+        }
+    }
+
     std::optional<std::string> reply_;
+    std::optional<EndlessReply> endless_;
+    std::atomic<int> clients_gone_{0};
+    std::atomic<long long> bytes_sent_{0};
     int port_ = 0;
     Socket_Handle listener_;
     std::atomic<bool> stop_{false};

@@ -215,18 +215,35 @@ TEST_F(ModbusClientTest, RegistersBeyondTheServersMapAreItsException) {
     EXPECT_EQ(client->Read_Registers(RegisterKind::Holding, 99, 1), (std::vector<std::uint16_t>{77}));
 }
 
-// Exception 0 exists in no version of the protocol: the reply is broken, and the connection with it.
-TEST_F(ModbusClientTest, AnExceptionWithoutCodeIsABrokenReply) {
-    ModbusTestServerOptions options;
-    options.Behaviour = ServerBehaviour::Exception;
-    options.Exception_Code = 0;
-    ModbusTestServer server(options);
-    Connect(server);
-    const auto failure = Failure_Of([&] { client->Read_Registers(RegisterKind::Holding, 0, 1); });
-    ASSERT_TRUE(failure);
-    EXPECT_EQ(failure->Kind(), ModbusFailure::Connection) << failure->what();
-    EXPECT_EQ(failure->Exception_Code(), 0);
-    EXPECT_FALSE(client->Is_Connected());
+// Codes outside 1..11 exist in no version of the protocol, but the reply is still a whole exception
+// reply: it is reported as one, not as a broken connection, and the connection stays in step. libmodbus
+// keeps 0 but no code above 11.
+TEST_F(ModbusClientTest, AnExceptionWithACodeOutsideTheProtocolIsStillAnException) {
+    struct Case {
+        int Sent;
+        int Reported;
+    };
+    const Case cases[] = {{0, 0},
+                          {12, Modbus_Exception_Code_Unknown},
+                          {13, Modbus_Exception_Code_Unknown},
+                          {128, Modbus_Exception_Code_Unknown},
+                          {255, Modbus_Exception_Code_Unknown}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Sent);
+        ModbusTestServerOptions options;
+        options.Behaviour = ServerBehaviour::Exception;
+        options.Exception_Code = c.Sent;
+        ModbusTestServer server(options);
+        Connect(server);
+        for (int request = 0; request < 2; ++request) {
+            const auto failure = Failure_Of([&] { client->Read_Registers(RegisterKind::Holding, 0, 1); });
+            ASSERT_TRUE(failure);
+            EXPECT_EQ(failure->Kind(), ModbusFailure::Exception) << failure->what();
+            EXPECT_EQ(failure->Exception_Code(), c.Reported);
+            EXPECT_TRUE(client->Is_Connected());
+        }
+        EXPECT_EQ(server.Requests_Served(), 2);
+    }
 }
 
 // A server that never answers: the request ends with Timed_Out, the connection is closed, the next call

@@ -187,9 +187,25 @@ bool ModbusTestServer::State::Handle(Socket client) {
         Functions.push_back(request[modbus_get_header_length(Context)]);
     }
     ++Served;
-    if (Options.Behaviour == ServerBehaviour::Exception)
-        modbus_reply_exception(Context, request, static_cast<unsigned>(Options.Exception_Code));
-    else
+    if (Options.Behaviour == ServerBehaviour::Exception) {
+        // Written by hand: libmodbus's own reply refuses the codes above 11 that a faulty server may send.
+        const int header = modbus_get_header_length(Context);
+        const char reply[] = {static_cast<char>(request[0]),
+                              static_cast<char>(request[1]),
+                              0,
+                              0,
+                              0,
+                              3,
+                              static_cast<char>(request[header - 1]),
+                              static_cast<char>(request[header] | 0x80),
+                              static_cast<char>(Options.Exception_Code & 0xFF)};
+#ifdef _WIN32
+        const int flags = 0;
+#else
+        const int flags = MSG_NOSIGNAL; // a client gone must not end the test with SIGPIPE
+#endif
+        return ::send(client, reply, sizeof reply, flags) == static_cast<int>(sizeof reply);
+    } else
         modbus_reply(Context, request, length, Mapping);
     return true;
 }

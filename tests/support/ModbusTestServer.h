@@ -21,7 +21,7 @@ struct ModbusTestServerOptions {
     int Holding_Count = 65536;
     int Input_Count = 65536;
     ServerBehaviour Behaviour = ServerBehaviour::Answer;
-    int Exception_Code = 2;
+    int Exception_Code = 2;            // 0..255, the codes no server should send too
 };
 
 class ModbusTestServer {

@@ -17,13 +17,16 @@ constexpr std::string_view Echo_Payload = "Ordinor device search";
 // How long a waiting worker sleeps between looks at the cancel flag.
 constexpr auto Cancel_Look = std::chrono::milliseconds(20);
 
-std::optional<int> Echo_Time(EchoClient& echo, const std::string& host, int timeout_ms) {
+// `failure` gets why the request could not leave, when it could not.
+std::optional<int> Echo_Time(EchoClient& echo, const std::string& host, int timeout_ms,
+                             std::string& failure) {
     const Steady::time_point sent = Steady::now();
     try {
         if (echo.Echo(host, Echo_Payload, timeout_ms, [] {}) == 0)
             return std::nullopt;
-    } catch (const std::exception&) {
+    } catch (const std::exception& error) {
         // No echo socket, or the request could not leave: the connection attempt still tells.
+        failure = error.what();
         return std::nullopt;
     }
     const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(Steady::now() - sent);
@@ -42,10 +45,11 @@ bool Modbus_Port_Open(ModbusClient& modbus, const std::string& host, int port, i
 
 class Search {
 public:
-    Search(const std::vector<std::uint32_t>& hosts, const SearchOptions& options, const SearchClients& clients,
-           const std::atomic<bool>& cancel, const SearchProgress& progress, const SearchFound& found)
+    Search(const std::vector<std::uint32_t>& hosts, const SearchOptions& options,
+           const SearchClients& clients, const std::atomic<bool>& cancel, const SearchProgress& progress,
+           const SearchFound& found, const SearchEchoUnusable& echo_unusable)
         : hosts_(hosts), options_(options), clients_(clients), cancel_(cancel), progress_(progress),
-          found_(found), start_(Steady::now()) {}
+          found_(found), echo_unusable_(echo_unusable), start_(Steady::now()) {}
 
     std::vector<SearchHit> Run() {
         const std::size_t wanted =
@@ -85,17 +89,35 @@ private:
 
     // A client that cannot be made leaves its half of the answer out; nothing may escape a thread.
     template <typename Client>
-    static std::unique_ptr<Client> Make(const std::function<std::unique_ptr<Client>()>& make) {
+    static std::unique_ptr<Client> Make(const std::function<std::unique_ptr<Client>()>& make,
+                                        std::string& failure) {
         try {
             return make ? make() : nullptr;
-        } catch (const std::exception&) {
+        } catch (const std::exception& error) {
+            failure = error.what();
             return nullptr;
         }
     }
 
+    // Only the first reason is told: every worker would meet the same one.
+    void Echo_Unusable(const std::string& reason) {
+        if (reason.empty() || echo_told_.exchange(true))
+            return;
+        if (echo_unusable_) {
+            try {
+                echo_unusable_(reason);
+            } catch (const std::exception&) {
+                // Nothing may escape a worker thread; the rows still show "no echo".
+            }
+        }
+    }
+
     void Work() {
-        const std::unique_ptr<EchoClient> echo = Make(clients_.Make_Echo);
-        const std::unique_ptr<ModbusClient> modbus = Make(clients_.Make_Modbus);
+        std::string echo_failure;
+        std::string modbus_failure;
+        const std::unique_ptr<EchoClient> echo = Make(clients_.Make_Echo, echo_failure);
+        const std::unique_ptr<ModbusClient> modbus = Make(clients_.Make_Modbus, modbus_failure);
+        Echo_Unusable(echo_failure);
         for (;;) {
             const std::size_t index = next_.fetch_add(1);
             if (index >= hosts_.size() || !Wait_Until(Start_Time(index)))
@@ -103,8 +125,10 @@ private:
             SearchHit hit;
             hit.Address = hosts_[index];
             const std::string host = Format_Address(hit.Address);
-            if (echo)
-                hit.Echo_Ms = Echo_Time(*echo, host, options_.Echo_Timeout_Ms);
+            if (echo) {
+                hit.Echo_Ms = Echo_Time(*echo, host, options_.Echo_Timeout_Ms, echo_failure);
+                Echo_Unusable(echo_failure);
+            }
             if (modbus)
                 hit.Modbus_Open = Modbus_Port_Open(*modbus, host, options_.Port, options_.Connect_Timeout_Ms);
             Record(hit);
@@ -132,7 +156,9 @@ private:
     const std::atomic<bool>& cancel_;
     const SearchProgress& progress_;
     const SearchFound& found_;
+    const SearchEchoUnusable& echo_unusable_;
     const Steady::time_point start_;
+    std::atomic<bool> echo_told_{false};
     std::atomic<std::size_t> next_{0};
     std::mutex mutex_;
     std::vector<SearchHit> hits_;
@@ -143,10 +169,11 @@ private:
 
 std::vector<SearchHit> Search_Devices(const std::vector<std::uint32_t>& hosts, const SearchOptions& options,
                                       const SearchClients& clients, const std::atomic<bool>& cancel,
-                                      const SearchProgress& progress, const SearchFound& found) {
+                                      const SearchProgress& progress, const SearchFound& found,
+                                      const SearchEchoUnusable& echo_unusable) {
     if (hosts.empty())
         return {};
-    return Search(hosts, options, clients, cancel, progress, found).Run();
+    return Search(hosts, options, clients, cancel, progress, found, echo_unusable).Run();
 }
 
 } // namespace ordinor

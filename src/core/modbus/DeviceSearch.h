@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace ordinor {
@@ -39,11 +40,17 @@ using SearchProgress = std::function<void(int done, int total)>;
 // Called from worker threads for every address that answered one way or the other, as soon as known.
 using SearchFound = std::function<void(const SearchHit& hit)>;
 
+// Called from a worker thread once per search, the first time an echo request cannot be sent at all
+// (no echo socket, the system's refusal, no echo client): why, in the system's words. Without it every
+// row's "no echo" would look like a silent network.
+using SearchEchoUnusable = std::function<void(const std::string& reason)>;
+
 // Walks `hosts`; returns the addresses that answered, lowest first. Returns early (with what it has)
-// once `cancel` is set. Echo requests that cannot be sent at all (no echo socket) leave Echo_Ms empty
-// and the search carries on with the connections.
+// once `cancel` is set. Echo requests that cannot be sent at all (no echo socket) leave Echo_Ms empty,
+// are reported through `echo_unusable`, and the search carries on with the connections.
 std::vector<SearchHit> Search_Devices(const std::vector<std::uint32_t>& hosts, const SearchOptions& options,
                                       const SearchClients& clients, const std::atomic<bool>& cancel,
-                                      const SearchProgress& progress = {}, const SearchFound& found = {});
+                                      const SearchProgress& progress = {}, const SearchFound& found = {},
+                                      const SearchEchoUnusable& echo_unusable = {});
 
 } // namespace ordinor

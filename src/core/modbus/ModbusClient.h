@@ -24,12 +24,16 @@ enum class ModbusFailure {
     Exception,    // the server answered with a Modbus exception; Exception_Code() says which
 };
 
+inline constexpr int Modbus_Exception_Code_Unknown = -1;
+
 class ModbusError : public std::runtime_error {
 public:
     ModbusError(ModbusFailure kind, const std::string& what, int exception_code = 0)
         : std::runtime_error(what), kind_(kind), exception_code_(exception_code) {}
     ModbusFailure Kind() const { return kind_; }
-    int Exception_Code() const { return exception_code_; } // 1..11 when Kind() is Exception, else 0
+    // The server's code (0..255) when Kind() is Exception, else 0; Modbus_Exception_Code_Unknown when the
+    // server sent a code the Modbus library does not keep (libmodbus 3.1.6 drops every code above 11).
+    int Exception_Code() const { return exception_code_; }
 
 private:
     ModbusFailure kind_;
@@ -56,9 +60,10 @@ public:
 
 // The StringTable entries that say what went wrong, so every window and the command line say it alike.
 // Exception codes 1..8, 10 and 11 have their names (1230 "Illegal function" ... 1239); any other code
-// gives 1240, to be followed by the code. The other failures: 1241 Refused, 1242 Timed_Out,
-// 1243 Connection (followed by the system's reason), 1244 Not_Connected, 1245 Bad_Request (followed by
-// what was wrong). Modbus_Failure_Message (ModbusMessages.h) puts them together.
+// gives 1240, to be followed by the code (by "12..255" when the code is unknown). The other failures:
+// 1241 Refused, 1242 Timed_Out, 1243 Connection (followed by the system's reason), 1244 Not_Connected,
+// 1245 Bad_Request (followed by what was wrong). Modbus_Failure_Message (ModbusMessages.h) puts them
+// together.
 int Modbus_Exception_Text(int exception_code);
 int Modbus_Failure_Text(const ModbusError& error);
 

@@ -47,7 +47,9 @@ std::string Modbus_Failure_Message(const StringTable& texts, const ModbusError& 
     const int entry = Modbus_Failure_Text(error);
     std::string message = texts[entry];
     if (entry == Text_Other_Exception)
-        message += std::to_string(error.Exception_Code());
+        message += error.Exception_Code() == Modbus_Exception_Code_Unknown
+                       ? std::string("12..255")
+                       : std::to_string(error.Exception_Code());
     else if ((entry == Text_Connection || entry == Text_Bad_Request) && *error.what() != '\0')
         message += error.what();
     return message;

@@ -21,6 +21,13 @@ bool Is_Loopback(std::uint32_t address) {
     return (address >> 24) == 127;
 }
 
+// "This network" (0/8), multicast (224/4) and the reserved block with the broadcast address (240/4) name
+// no single host: an echo to a multicast address is answered by every host that listens.
+bool Is_Unicast_Network(std::uint32_t network) {
+    const std::uint32_t first = network >> 24;
+    return first != 0 && first < 224;
+}
+
 std::optional<int> Prefix_Number(std::string_view text) {
     if (text.empty() || text.size() > 2 || !std::all_of(text.begin(), text.end(), [](char c) {
             return c >= '0' && c <= '9';
@@ -54,6 +61,11 @@ ScanRangeParse Parse_Scan_Range(const std::string& text) {
     }
     if (*prefix < Scan_Min_Prefix) {
         result.Error_Text = Text_Range_Too_Wide;
+        return result;
+    }
+    // A range of at least a /22 lies inside one /8, so its first octet decides.
+    if (!Is_Unicast_Network(address)) {
+        result.Error_Text = Text_Not_An_Address;
         return result;
     }
     result.Range = ScanRange{address & Prefix_Mask(*prefix), *prefix};

@@ -22,7 +22,8 @@ struct LocalNetwork {
 
 struct ScanRangeParse {
     std::optional<ScanRange> Range;
-    // StringTable entry saying what is wrong when there is no range: 1280 not an IPv4 address,
+    // StringTable entry saying what is wrong when there is no range: 1280 not an IPv4 address (or not
+    // one of unicast hosts: 0/8, 224/4 multicast, 240/4 and the broadcast address),
     // 1281 no "/PREFIX" or a prefix that is no number from 0 to 32, 1282 a range wider than a /22.
     int Error_Text = 0;
 };

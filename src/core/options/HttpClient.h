@@ -1,15 +1,20 @@
 #pragma once
 // One plain HTTP GET, as the version check needs it.
+#include <cstddef>
 #include <functional>
 #include <string>
 #include <vector>
 
 namespace ordinor {
 
+// The most a reply's body may hold, and its header lines together: the version reply is a few bytes, so
+// whatever a server sends beyond this (an endless body, an endless header) is refused, not kept.
+inline constexpr std::size_t Http_Reply_Limit_Bytes = 16 * 1024;
+
 struct HttpRequest {
     std::string Url;
     std::vector<std::string> Headers; // "Name: value"
-    int Timeout_Ms = 10000;
+    int Timeout_Ms = 10000;           // the whole request, from connecting to the reply's last byte
 };
 
 struct HttpReply {
@@ -41,7 +46,10 @@ class HttpClient {
 public:
     virtual ~HttpClient() = default;
     // Sends the request as HTTP/1.0 without cookies or proxy and waits for the reply for at most its
-    // time-out, calling `keep_alive` at least every 10 ms meanwhile. Never throws.
+    // time-out, calling `keep_alive` at least every 10 ms meanwhile. A reply longer than
+    // Http_Reply_Limit_Bytes is a failure, whose Body holds at most that much. An exception from
+    // `keep_alive` cancels the request at once (its text is the reply's Error). Never throws, and leaves
+    // nothing running when it returns.
     virtual HttpReply Get(const HttpRequest& request, const std::function<void()>& keep_alive) = 0;
 };
 

@@ -12,6 +12,7 @@
 #include <QHeaderView>
 #include <QTableWidgetItem>
 #include <algorithm>
+#include <mutex>
 #include <system_error>
 
 namespace ordinor {
@@ -46,6 +47,7 @@ enum : int {
     Str_Cancelled = 1275,
     Str_Stopping = 1276,
     Str_Search_Failed = 1277,
+    Str_Echo_Unusable = 1283,
 };
 
 enum Column : int { Column_Address = 0, Column_Echo = 1, Column_Modbus = 2 };
@@ -221,15 +223,21 @@ void TFFindConverters::Btn_SearchClick() {
     try {
         search_ = std::thread([this, hosts = std::move(hosts), options, clients = clients_] {
             QString failure;
+            std::mutex echo_lock;
+            std::string echo_unusable;
             try {
                 Search_Devices(
                     hosts, options, clients, cancel_,
                     [this](int done, int total) { emit Search_Progress(done, total); },
-                    [this](const SearchHit& hit) { emit Hit_Found(hit); });
+                    [this](const SearchHit& hit) { emit Hit_Found(hit); },
+                    [&](const std::string& reason) {
+                        const std::lock_guard lock(echo_lock);
+                        echo_unusable = reason;
+                    });
             } catch (const std::exception& error) {
                 failure = QString::fromStdString(error.what());
             }
-            emit Search_Ended(cancel_.load(), failure);
+            emit Search_Ended(cancel_.load(), failure, QString::fromStdString(echo_unusable));
         });
     } catch (const std::system_error& error) {
         End_Search(false, QString::fromStdString(error.what()));
@@ -272,18 +280,21 @@ void TFFindConverters::Show_Progress(int done, int total) {
     ui->PB_Search->setValue(std::max(ui->PB_Search->value(), done));
 }
 
-void TFFindConverters::End_Search(bool cancelled, const QString& failure) {
+void TFFindConverters::End_Search(bool cancelled, const QString& failure, const QString& echo_unusable) {
     Join_Search();
     searching_ = false;
     const StringTable& strings = state_.Strings;
     const QString found = QString::number(hits_.size());
+    // Said once, under the count: otherwise "no echo" on every row reads as a network that stays silent.
+    const QString echo_note =
+        echo_unusable.isEmpty() ? QString() : "\n" + Text(strings, Str_Echo_Unusable) + echo_unusable;
     if (!failure.isEmpty())
         ui->L_Status->setText(Text(strings, Str_Search_Failed) + failure);
     else if (cancelled)
-        ui->L_Status->setText(Text(strings, Str_Cancelled) + found);
+        ui->L_Status->setText(Text(strings, Str_Cancelled) + found + echo_note);
     else {
         ui->PB_Search->setValue(ui->PB_Search->maximum());
-        ui->L_Status->setText(Text(strings, Str_Finished) + found);
+        ui->L_Status->setText(Text(strings, Str_Finished) + found + echo_note);
     }
     cancel_ = false;
     Refresh_Buttons();

@@ -58,7 +58,8 @@ signals:
     // From the search thread, delivered queued on the window's thread.
     void Hit_Found(const ordinor::SearchHit& hit);
     void Search_Progress(int done, int total);
-    void Search_Ended(bool cancelled, const QString& failure);
+    // `echo_unusable`: why echo requests could not be sent at all, empty when they could.
+    void Search_Ended(bool cancelled, const QString& failure, const QString& echo_unusable);
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -66,7 +67,7 @@ protected:
 private:
     void Show_Hit(const SearchHit& hit);
     void Show_Progress(int done, int total);
-    void End_Search(bool cancelled, const QString& failure);
+    void End_Search(bool cancelled, const QString& failure, const QString& echo_unusable = {});
     void Refresh_Buttons();
     // Ends the window with `choice` once no search runs any more.
     void Finish(FindChoice choice);

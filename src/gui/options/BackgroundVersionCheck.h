@@ -1,5 +1,7 @@
 #pragma once
 #include <QObject>
+#include <atomic>
+#include <memory>
 
 class QThread;
 
@@ -14,7 +16,8 @@ class BackgroundVersionCheck final : public QObject {
     Q_OBJECT
 public:
     explicit BackgroundVersionCheck(QObject* parent = nullptr);
-    // Waits for a check still running; the request's own time-out bounds the wait.
+    // Cancels a check still running and waits the moment it takes to end: the program must not hold its
+    // instance lock for the request's whole time-out at exit.
     ~BackgroundVersionCheck() override;
     BackgroundVersionCheck(const BackgroundVersionCheck&) = delete;
     BackgroundVersionCheck& operator=(const BackgroundVersionCheck&) = delete;
@@ -22,12 +25,16 @@ public:
     // Starts a check with `http`, which must outlive it; false, and nothing started, while one runs.
     bool Start(HttpClient& http);
     bool Is_Running() const { return thread_ != nullptr; }
+    // Ends a running check at its next keep-alive (within 10 ms); it then reports no newer version.
+    void Cancel();
 
 signals:
     void Finished(bool newer);
 
 private:
     QThread* thread_ = nullptr;
+    // Shared with the check's thread, which may look at it after this object is gone.
+    std::shared_ptr<std::atomic<bool>> cancel_;
 };
 
 } // namespace ordinor

@@ -134,17 +134,36 @@ private:
 
 struct Body_Sink {
     std::string Body;
+    std::size_t Header_Bytes = 0;
     bool Out_Of_Memory = false;
+    bool Too_Long = false; // the body or the header lines passed Http_Reply_Limit_Bytes
 };
 
-// No exception may cross libcurl's C frames: running out of memory aborts the transfer instead.
+// No exception may cross libcurl's C frames: running out of memory aborts the transfer instead. A body
+// past the bound aborts it too, so that an endless reply is neither kept nor read on.
 size_t Append_Body(char* data, size_t size, size_t count, void* user) {
     auto* sink = static_cast<Body_Sink*>(user);
     const size_t bytes = size * count;
+    if (bytes > Http_Reply_Limit_Bytes - sink->Body.size()) {
+        sink->Too_Long = true;
+        return 0;
+    }
     try {
         sink->Body.append(data, bytes);
     } catch (const std::bad_alloc&) {
         sink->Out_Of_Memory = true;
+        return 0;
+    }
+    return bytes;
+}
+
+// libcurl itself refuses a single header line past 100 KiB; this bounds the lines together.
+size_t Count_Header(char*, size_t size, size_t count, void* user) {
+    auto* sink = static_cast<Body_Sink*>(user);
+    const size_t bytes = size * count;
+    sink->Header_Bytes += bytes;
+    if (sink->Header_Bytes > Http_Reply_Limit_Bytes) {
+        sink->Too_Long = true;
         return 0;
     }
     return bytes;
@@ -178,6 +197,10 @@ CURLcode Configure(const Curl_Api& api, CURL* easy, const HttpRequest& request, 
         api.Easy_Setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, timeout_ms),
         api.Easy_Setopt(easy, CURLOPT_WRITEFUNCTION, Append_Body),
         api.Easy_Setopt(easy, CURLOPT_WRITEDATA, &sink),
+        api.Easy_Setopt(easy, CURLOPT_HEADERFUNCTION, Count_Header),
+        api.Easy_Setopt(easy, CURLOPT_HEADERDATA, &sink),
+        // A reply that announces more than the bound is refused before its body comes.
+        api.Easy_Setopt(easy, CURLOPT_MAXFILESIZE, static_cast<long>(Http_Reply_Limit_Bytes)),
     };
     for (const CURLcode result : results)
         if (result != CURLE_OK)
@@ -257,6 +280,8 @@ HttpReply Run_Get(const std::vector<std::string>& library_names, const HttpReque
     reply.Body = std::move(sink.Body);
     if (sink.Out_Of_Memory)
         reply.Error = "Out of memory while receiving the reply";
+    else if (sink.Too_Long || (done && result == CURLE_FILESIZE_EXCEEDED))
+        reply.Error = "The reply is longer than " + std::to_string(Http_Reply_Limit_Bytes) + " bytes";
     else if (!done)
         reply.Error = "The transfer ended without a result";
     else if (result != CURLE_OK)

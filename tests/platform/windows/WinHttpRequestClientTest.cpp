@@ -1,12 +1,15 @@
 #include "platform/windows/WinHttpRequestClient.h"
 
 #include "core/options/VersionCheck.h"
+#include "http/BoundedReplyCases.h"
 #include "http/LocalHttpServer.h"
 
 #include <gtest/gtest.h>
+#include <windows.h>
 
 #include <algorithm>
 #include <chrono>
+#include <iostream>
 #include <map>
 #include <stdexcept>
 #include <string>
@@ -165,6 +168,46 @@ TEST(WinHttpRequestClientTest, TurnsAFailingKeepAliveIntoAnError) {
     EXPECT_FALSE(reply.Ok);
     EXPECT_EQ(reply.Error, "the window went away");
     server.Stop();
+}
+
+// Closing a request's handle is how WinHTTP ends a request in progress. Wine 8 ends it only between two
+// reads: a read running when the handle closes (a header that trickles or never ends) goes on until the
+// server stops. Under Wine the connection is then checked only where the transfer ends between two reads.
+bool Closing_Ends_A_Read() {
+    const HMODULE ntdll = ::GetModuleHandleW(L"ntdll.dll");
+    const bool wine = ntdll != nullptr && ::GetProcAddress(ntdll, "wine_get_version") != nullptr;
+    if (wine)
+        std::cout << "Under Wine: a connection given up on while a read runs is not checked\n";
+    return !wine;
+}
+
+// An endless body, a trickle, an endless header: the reply ends with the bound or the time-out, keeps at
+// most the bound, and the connection is closed. Before, the reader left behind at the time-out kept
+// reading and appending for as long as the server sent.
+TEST(WinHttpRequestClientTest, StopsReadingPastTheBoundOrTheTimeOut) {
+    const bool closing_ends_a_read = Closing_Ends_A_Read();
+    for (const http_test::BoundedReplyCase& c : http_test::Bounded_Reply_Cases()) {
+        WinHttpRequestClient client;
+        http_test::Expect_Bounded_Reply(client, c, Local_Version_Request, closing_ends_a_read);
+    }
+}
+
+TEST(WinHttpRequestClientTest, AFailingKeepAliveClosesTheConnectionAtOnce) {
+    WinHttpRequestClient client;
+    http_test::Expect_Cancel_Closes_The_Connection(client, Local_Version_Request, Closing_Ends_A_Read());
+}
+
+// A reply exactly at the bound is still whole.
+TEST(WinHttpRequestClientTest, AReplyAtTheBoundIsKept) {
+    const std::string body = "VER. 1.001" + std::string(Http_Reply_Limit_Bytes - 10, ' ');
+    for (const bool with_length : {true, false}) {
+        SCOPED_TRACE(with_length);
+        LocalHttpServer server(Http_Reply_Text(200, "OK", body, "", with_length));
+        WinHttpRequestClient client;
+        const HttpReply reply = client.Get(Local_Version_Request(server.Port()), [] {});
+        EXPECT_TRUE(reply.Ok) << reply.Error;
+        EXPECT_EQ(reply.Body, body);
+    }
 }
 
 TEST(WinHttpRequestClientTest, RefusesSchemesOtherThanHttpAndSplitHeaders) {
