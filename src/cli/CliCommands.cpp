@@ -1,5 +1,6 @@
 #include "CliCommands.h"
 
+#include "TerminalText.h"
 #include "VenueCommands.h"
 
 #include "core/app/ActiveProject.h"
@@ -118,7 +119,7 @@ int Run_Compile(const Arguments& args, std::ostream& out, std::ostream&) {
         Save_Bank(Bank_File(project.Project_Folder), image);
     }
     const fs::path file = args.Output.value_or(Bank_File(project.Project_Folder));
-    out << "Wrote the " << Image_Size << "-byte image to " << Path_To_Utf8(file) << '\n';
+    out << "Wrote the " << Image_Size << "-byte image to " << Terminal_Path(file) << '\n';
     return Cli_Success;
 }
 
@@ -154,7 +155,7 @@ std::vector<FixedFieldDifference> Differing_Fixed_Fields(const ConfigRecord& rec
 void Print_Image_Text(std::ostream& out, const fs::path& file, const DecodedBank& image) {
     const ConfigRecord& record = image.Bank.Record;
     Label(out, "Image");
-    out << Path_To_Utf8(file) << '\n';
+    out << Terminal_Path(file) << '\n';
     Label(out, "Slave IP");
     out << Address_Text(record.Slave_IP) << '\n';
     Label(out, "Subnet mask");
@@ -276,10 +277,10 @@ int Run_Strings(const Arguments& args, std::ostream& out, std::ostream&) {
         if (table[i] != defaults[i])
             changed.push_back(i);
     }
-    out << "Version: " << table.Language_Version << '\n';
+    out << "Version: " << Terminal_Text(table.Language_Version) << '\n';
     out << "Entries changed from the English defaults: " << changed.size() << '\n';
     for (int index : changed)
-        out << "STR" << index << " = " << table[index] << '\n';
+        out << "STR" << index << " = " << Terminal_Text(table[index]) << '\n';
     return Cli_Success;
 }
 
@@ -287,7 +288,7 @@ int Run_Strings(const Arguments& args, std::ostream& out, std::ostream&) {
 
 void Print_Failure(std::ostream& out, const fs::path& file, const std::string& message,
                    const std::string& value) {
-    out << Path_To_Utf8(file) << ": " << message << " (found \"" << value << "\")\n";
+    out << Terminal_Path(file) << ": " << Terminal_Text(message) << " (found \"" << Terminal_Text(value) << "\")\n";
 }
 
 int Run_Check(const Arguments& args, std::ostream& out, std::ostream& err) {
@@ -317,11 +318,11 @@ int Run_Check(const Arguments& args, std::ostream& out, std::ostream& err) {
     }
 
     if (failures > 0) {
-        err << Program_Name << ": " << Path_To_Utf8(project.Project_Folder) << ": " << failures
+        err << Program_Name << ": " << Terminal_Path(project.Project_Folder) << ": " << failures
             << (failures == 1 ? " check failed" : " checks failed") << '\n';
         return Cli_Failure;
     }
-    out << "All checks pass: " << Path_To_Utf8(project.Project_Folder) << '\n';
+    out << "All checks pass: " << Terminal_Path(project.Project_Folder) << '\n';
     return Cli_Success;
 }
 
@@ -481,12 +482,12 @@ int Run_Cli(const std::vector<std::string>& args, std::ostream& out, std::ostrea
                 Print_Command_Help(*command, out);
                 return Cli_Success;
             }
-            err << Program_Name << ": unknown command '" << args[1] << "'\n";
+            err << Program_Name << ": unknown command '" << Terminal_Text(args[1]) << "'\n";
         } else if (args.size() == 3 && Is_Venue_Command(args[1])) {
             // "help venue list", as "venue list --help"
             return Run_Venue_Command({args[1], args[2], "--help"}, out, err);
         } else {
-            err << Program_Name << ": unexpected argument '" << args[2] << "'\n";
+            err << Program_Name << ": unexpected argument '" << Terminal_Text(args[2]) << "'\n";
         }
         Print_Usage(err);
         return Cli_Usage;
@@ -498,7 +499,7 @@ int Run_Cli(const std::vector<std::string>& args, std::ostream& out, std::ostrea
         return Run_Venue_Command(args, out, err);
     const Command* command = Find_Command(first);
     if (!command) {
-        err << Program_Name << ": unknown command '" << first << "'\n";
+        err << Program_Name << ": unknown command '" << Terminal_Text(first) << "'\n";
         Print_Usage(err);
         return Cli_Usage;
     }
@@ -506,7 +507,7 @@ int Run_Cli(const std::vector<std::string>& args, std::ostream& out, std::ostrea
     try {
         parsed = Parse_Arguments(*command, std::span(args).subspan(1));
     } catch (const UsageError& error) {
-        err << Program_Name << ' ' << command->Name << ": " << error.what() << '\n';
+        err << Program_Name << ' ' << command->Name << ": " << Terminal_Text(error.what()) << '\n';
         Print_Command_Usage(*command, err);
         return Cli_Usage;
     }
@@ -518,11 +519,12 @@ int Run_Cli(const std::vector<std::string>& args, std::ostream& out, std::ostrea
         return command->Run(parsed, out, err);
     } catch (const FileError& error) {
         // Its text already names the file and, for XML, the line and column.
-        err << Program_Name << ": " << error.what() << '\n';
+        err << Program_Name << ": " << Terminal_Text(error.what()) << '\n';
         return Cli_Failure;
     } catch (const std::exception& error) {
         // Anything else (memory ran out, say) is named after what the command was working on.
-        err << Program_Name << ": " << parsed.Operands[0] << ": " << error.what() << '\n';
+        err << Program_Name << ": " << Terminal_Text(parsed.Operands[0]) << ": " << Terminal_Text(error.what())
+            << '\n';
         return Cli_Failure;
     }
 }

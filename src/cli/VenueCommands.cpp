@@ -1,6 +1,7 @@
 #include "VenueCommands.h"
 
 #include "CliCommands.h"
+#include "TerminalText.h"
 #include "VenueOutput.h"
 #include "core/common/FileError.h"
 #include "core/common/FileLimits.h"
@@ -118,7 +119,7 @@ int Run_Check(const VenueArguments& args, std::ostream& out, std::ostream& err) 
     const std::string counts = std::to_string(error_count) + (error_count == 1 ? " error, " : " errors, ") +
                                std::to_string(warning_count) +
                                (warning_count == 1 ? " warning" : " warnings");
-    const std::string folder = Path_To_Utf8(Path_From_Utf8(args.Operands[0]));
+    const std::string folder = Terminal_Path(Path_From_Utf8(args.Operands[0]));
     if (errors) {
         err << Program_Name << " venue check: " << folder << ": " << counts << '\n';
         return Cli_Failure;
@@ -134,7 +135,8 @@ int Run_Export(const VenueArguments& args, std::ostream& out, std::ostream& err)
     const std::vector<VenueRow> rows = Read_Venue_Of(args);
     for (const VenueRow& row : rows) {
         if (!row.Is_Readable())
-            err << Program_Name << " venue export: left out " << row.Name << ": " << row.Error << '\n';
+            err << Program_Name << " venue export: left out " << Terminal_Text(row.Name) << ": "
+                << Terminal_Text(row.Error) << '\n';
     }
     const std::string csv = Venue_To_Csv(rows);
     if (!args.Output || *args.Output == fs::path("-")) {
@@ -146,7 +148,7 @@ int Run_Export(const VenueArguments& args, std::ostream& out, std::ostream& err)
     const auto written =
         std::count_if(rows.begin(), rows.end(), [](const VenueRow& row) { return row.Is_Readable(); });
     out << "Wrote " << written << (written == 1 ? " project" : " projects") << " to "
-        << Path_To_Utf8(*args.Output) << '\n';
+        << Terminal_Path(*args.Output) << '\n';
     return Cli_Success;
 }
 
@@ -155,8 +157,9 @@ int Carry_Out(const VenuePlanOrRefusal& planned, const VenueArguments& args, std
               std::string_view verb, std::string_view refused_file, std::ostream& out, std::ostream& err) {
     const StringTable strings = English_Texts();
     if (const auto* refusal = std::get_if<VenueRefusal>(&planned)) {
-        err << Program_Name << " venue " << verb << ": " << refused_file << (refused_file.empty() ? "" : ": ")
-            << Refusal_Text(*refusal, strings) << "\nNothing was written.\n";
+        err << Program_Name << " venue " << verb << ": " << Terminal_Text(refused_file)
+            << (refused_file.empty() ? "" : ": ") << Terminal_Text(Refusal_Text(*refusal, strings))
+            << "\nNothing was written.\n";
         return Cli_Failure;
     }
     const VenuePlan& plan = std::get<VenuePlan>(planned);
@@ -169,9 +172,9 @@ int Carry_Out(const VenuePlanOrRefusal& planned, const VenueArguments& args, std
         out << "; dry run, nothing was written\n";
         return Cli_Success;
     }
-    out << " in " << Path_To_Utf8(folder) << '\n';
+    out << " in " << Terminal_Path(folder) << '\n';
     if (!plan.Writes.empty())
-        out << "Their images are compiled with: " << Program_Name << " venue compile " << Path_To_Utf8(folder)
+        out << "Their images are compiled with: " << Program_Name << " venue compile " << Terminal_Path(folder)
             << '\n';
     return Cli_Success;
 }
@@ -219,13 +222,14 @@ int Run_Compile(const VenueArguments& args, std::ostream& out, std::ostream& err
     int failed = 0;
     const std::vector<CompileOutcome> outcomes = Compile_Projects(folder, names);
     if (outcomes.empty())
-        out << "No projects to compile in " << Path_To_Utf8(folder) << '\n';
+        out << "No projects to compile in " << Terminal_Path(folder) << '\n';
     for (const CompileOutcome& outcome : outcomes) {
         if (outcome.Error.empty()) {
-            out << "Compiled " << outcome.Name << '\n';
+            out << "Compiled " << Terminal_Text(outcome.Name) << '\n';
         } else {
             ++failed;
-            err << Program_Name << " venue compile: " << outcome.Name << ": " << outcome.Error << '\n';
+            err << Program_Name << " venue compile: " << Terminal_Text(outcome.Name) << ": "
+                << Terminal_Text(outcome.Error) << '\n';
         }
     }
     if (failed > 0) {
@@ -419,7 +423,7 @@ int Run_Venue_Command(const std::vector<std::string>& args, std::ostream& out, s
     const auto verb =
         std::find_if(Verbs.begin(), Verbs.end(), [&](const Verb& v) { return v.Name == args[1]; });
     if (verb == Verbs.end()) {
-        err << Program_Name << " venue: unknown verb '" << args[1] << "'\n";
+        err << Program_Name << " venue: unknown verb '" << Terminal_Text(args[1]) << "'\n";
         Print_Venue_Usage(err);
         return Cli_Usage;
     }
@@ -432,16 +436,16 @@ int Run_Venue_Command(const std::vector<std::string>& args, std::ostream& out, s
         }
         return verb->Run(parsed, out, err);
     } catch (const UsageError& error) {
-        err << Program_Name << ' ' << name << ": " << error.what() << '\n'
+        err << Program_Name << ' ' << name << ": " << Terminal_Text(error.what()) << '\n'
             << "usage: " << Program_Name << ' ' << verb->Synopsis << '\n'
             << "Try '" << Program_Name << ' ' << name << " --help' for more.\n";
         return Cli_Usage;
     } catch (const FileError& error) {
         // Its text already names the file and, for XML, the line and column.
-        err << Program_Name << ": " << error.what() << '\n';
+        err << Program_Name << ": " << Terminal_Text(error.what()) << '\n';
         return Cli_Failure;
     } catch (const std::exception& error) {
-        err << Program_Name << ' ' << name << ": " << error.what() << '\n';
+        err << Program_Name << ' ' << name << ": " << Terminal_Text(error.what()) << '\n';
         return Cli_Failure;
     }
 }

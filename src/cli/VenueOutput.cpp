@@ -1,5 +1,7 @@
 #include "VenueOutput.h"
 
+#include "TerminalText.h"
+
 #include "core/lang/StringTable.h"
 
 #include <nlohmann/json.hpp>
@@ -130,6 +132,10 @@ void Print_Venue_Sheet(std::span<const VenueRow> rows, const StringTable& string
         lines.push_back(std::move(cells));
     }
     std::vector<std::size_t> widths(header.size(), 0);
+    // Names, errors and texts come from folders and files: shown escaped, and measured so.
+    for (auto& cells : lines)
+        for (std::string& cell : cells)
+            cell = Terminal_Text(cell);
     for (const auto& cells : lines) {
         // An error's one long cell does not widen the columns after the name.
         const std::size_t columns = cells.size() == header.size() ? cells.size() : 1;
@@ -150,7 +156,7 @@ void Print_Venue_Problems(std::span<const VenueProblem> problems, const StringTa
                           std::ostream& out) {
     for (const VenueProblem& problem : problems) {
         out << (Rule_Severity(problem.Rule) == Severity::Error ? "error   " : "warning ")
-            << Rule_Name(problem.Rule) << ": " << Problem_Text(problem, strings) << '\n';
+            << Rule_Name(problem.Rule) << ": " << Terminal_Text(Problem_Text(problem, strings)) << '\n';
     }
 }
 
@@ -174,14 +180,14 @@ PlanCounts Print_Venue_Plan(const VenuePlan& plan, std::span<const VenueRow> bef
         const VenueRow* was = Venue_Row_Named(before, write.Name);
         if (write.Create || !was) {
             ++counts.Created;
-            out << (dry_run ? "Would create " : "Created ") << write.Name;
+            out << (dry_run ? "Would create " : "Created ") << Terminal_Text(write.Name);
             if (now && now->Is_Readable())
                 out << ": " << Value_Texts(now->Values, strings)[0];
             out << '\n';
             continue;
         }
         ++counts.Changed;
-        out << (dry_run ? "Would change " : "Changed ") << write.Name;
+        out << (dry_run ? "Would change " : "Changed ") << Terminal_Text(write.Name);
         if (now && now->Is_Readable() && was->Is_Readable()) {
             const auto old_texts = Value_Texts(was->Values, strings);
             const auto new_texts = Value_Texts(now->Values, strings);
@@ -193,7 +199,7 @@ PlanCounts Print_Venue_Plan(const VenuePlan& plan, std::span<const VenueRow> bef
             }
             out << (changes.empty()
                         ? std::string(" (the settings' texts only; the converter gets the same values)")
-                        : changes);
+                        : Terminal_Text(changes));
         }
         out << '\n';
     }

@@ -181,6 +181,10 @@ TEST(CliCompile, ReportsWhatStopsItNamingTheFile) {
     const fs::path fifo_project = folder.Path() / "fifo";
     fs::create_directories(fifo_project / "bin");
     ASSERT_EQ(::mkfifo((fifo_project / "ParGen.xml").c_str(), 0600), 0);
+    // Longer than PATH_MAX: the system's reason, not "not a folder".
+    fs::path too_long = folder.Path();
+    while (too_long.native().size() <= 5000)
+        too_long /= std::string(200, 'd');
     struct Case {
         fs::path Project;
         std::string Expected;
@@ -192,6 +196,7 @@ TEST(CliCompile, ReportsWhatStopsItNamingTheFile) {
         {damaged, (damaged / "ParGen.xml").string() + ", line 2, column "},
         {linked, linked.string() + ": the folder is a symbolic link"},
         {fifo_project, (fifo_project / "ParGen.xml").string() + ": the file is not a regular file"},
+        {too_long, too_long.string() + ": " + std::make_error_code(std::errc::filename_too_long).message()},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Project);
@@ -481,8 +486,9 @@ TEST(CliCheck, ListsEveryFailureOfBothFilesInOrder) {
     const fs::path project = Fixtures / "bad";
     const CliResult result = Run_Command({"check", project.string()});
     EXPECT_EQ(result.Code, 1);
-    const std::string par_gen = (project / "ParGen.xml").string() + ": ";
-    const std::string dmx = (project / "DMX_Default_Values.xml").string() + ": ";
+    // Paths are shown with the system's own separator throughout.
+    const std::string par_gen = (project / "ParGen.xml").make_preferred().string() + ": ";
+    const std::string dmx = (project / "DMX_Default_Values.xml").make_preferred().string() + ": ";
     EXPECT_EQ(
         Lines_Of(result.Out),
         (std::vector<std::string>{
@@ -495,7 +501,7 @@ TEST(CliCheck, ListsEveryFailureOfBothFilesInOrder) {
             dmx + "Error row 2!! Default Value must be between 0 and 255 (found \"256\")",
             dmx + "Error row 4!! Default Value must be between 0 and 255 (found \"-1\")",
         }));
-    EXPECT_TRUE(Contains(result.Err, project.string() + ": 7 checks failed")) << result.Err;
+    EXPECT_TRUE(Contains(result.Err, fs::path(project).make_preferred().string() + ": 7 checks failed")) << result.Err;
 }
 
 // The cases turn on one rule each: the gateway flag, and the channel count that limits the rows read.

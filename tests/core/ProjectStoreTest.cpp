@@ -53,17 +53,36 @@ TEST(CreateProject, RefusesInTheDefinedOrder) {
         {"..", NewProjectResult::Not_Valid},
         {".", NewProjectResult::Not_Valid},
         {"a\\b", NewProjectResult::Not_Valid},
-        {std::string(300, 'x'), NewProjectResult::Not_Valid}, // longer than a folder name may be
+        // Longer than a folder name may be: said as such, not as a name that is not valid.
+        {std::string(300, 'x'), NewProjectResult::Too_Long},
         // Windows would make "Stage" of these, or refuse them; elsewhere they are names like any other.
         {"Stage ", On_Windows ? NewProjectResult::Not_Valid : NewProjectResult::Created},
         {"Stage.", On_Windows ? NewProjectResult::Not_Valid : NewProjectResult::Created},
         {"Stage:Left", On_Windows ? NewProjectResult::Not_Valid : NewProjectResult::Created},
         {"Stage?", On_Windows ? NewProjectResult::Not_Valid : NewProjectResult::Created},
+        // Windows' devices, in any case and with any extension: under Wine "nul" was "made" with no folder.
+        {"nul", On_Windows ? NewProjectResult::Not_Valid : NewProjectResult::Created},
+        {"Nul.txt", On_Windows ? NewProjectResult::Not_Valid : NewProjectResult::Created},
+        {"CON", On_Windows ? NewProjectResult::Not_Valid : NewProjectResult::Created},
+        {"com1", On_Windows ? NewProjectResult::Not_Valid : NewProjectResult::Created},
+        {"LPT9.log", On_Windows ? NewProjectResult::Not_Valid : NewProjectResult::Created},
+        {"aux .x", On_Windows ? NewProjectResult::Not_Valid : NewProjectResult::Created},
+        {"CONSOLE", NewProjectResult::Created},
+        {"COM10", NewProjectResult::Created},
     };
     for (const Case& c : cases)
         EXPECT_EQ(Create_Project(folders, c.Name), c.Expected) << '"' << c.Name << '"';
     EXPECT_FALSE(fs::exists(folders.Projects_Folder / "Existing" / "Second"));
     EXPECT_FALSE(fs::exists(folders.Projects_Folder / "Missing"));
+    // What was created is there, under the name it was given, and nothing else is.
+    std::vector<std::string> made = List_Projects(folders.Projects_Folder);
+    std::ranges::sort(made);
+    const std::vector<std::string> expected =
+        On_Windows ? std::vector<std::string>{"COM10", "CONSOLE", "Existing"}
+                   : std::vector<std::string>{"COM10", "CON", "CONSOLE", "Existing", "LPT9.log", "Nul.txt",
+                                              "Stage ", "Stage.", "Stage:Left", "Stage?", "aux .x", "com1",
+                                              "existing", "nul"};
+    EXPECT_EQ(made, expected);
 }
 
 TEST(CreateProject, FailsWithoutTheProjectsFolder) {

@@ -34,10 +34,10 @@ TEST(StringTableTest, DefaultsFillEveryIndex) {
         if (table[index] != " ")
             ++own_texts;
     }
-    // The 147 shown texts of the original table and the entries we added (27 to 29, 80, 513 to 530,
+    // The 147 shown texts of the original table and the entries we added (27 to 30, 80, 111, 513 to 530,
     // 550 to 555, 838 to 842, 860 to 866, 870, 871, 1060, 1061, 1200 to 1247, 1250 to 1277,
-    // 1280 to 1282, 1300 to 1328, 1330 to 1393).
-    EXPECT_EQ(own_texts, 363);
+    // 1280 to 1283, 1300 to 1393).
+    EXPECT_EQ(own_texts, 367);
 }
 
 TEST(StringTableTest, DefaultTextsKeepTheirBlanks) {
@@ -52,7 +52,9 @@ TEST(StringTableTest, DefaultTextsKeepTheirBlanks) {
         {26, "Update the actual Firmware and/or Configuration in the device"},
         {27, "Error! The settings could not be saved: "},
         {29, "The configurator already runs from this folder, so it is not started a second time: "},
-        {30, " "},
+        {30, "Warning! Something that was not a lock file stood in place of the program's lock file; it was "
+             "moved aside and a new lock made: "},
+        {31, " "},
         {202, "List of Avaliable Configurations"},
         {305, "Page "},
         {306, " / "},

@@ -12,6 +12,7 @@
 
 #include <QClipboard>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
@@ -330,6 +331,30 @@ private slots:
         QCOMPARE(messages.Shown()[0].Text, model->index(5, 1).data(Qt::ToolTipRole).toString());
     }
 
+    // Before Enter: the cell's editor itself is marked at each key, as a field of Set Communication is.
+    void theEditorOfACellIsMarkedBeforeTheValueIsCommitted() {
+        Program program;
+        program.Open();
+        program.Grid()->setCurrentIndex(program.Grid()->model()->index(2, 1));
+        program.Type("25");
+        auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+        QVERIFY(editor);
+        QCOMPARE(editor->text(), QString("25"));
+        const QColor normal = editor->palette().color(QPalette::Text);
+        QVERIFY(normal != Invalid_Mark_Colour());
+        QTest::keyClick(editor, '6');
+        QCOMPARE(editor->palette().color(QPalette::Text), Invalid_Mark_Colour());
+        QCOMPARE(editor->toolTip(), QString("Error row 3!! Default Value must be between 0 and 255"));
+        QTest::keyClick(editor, Qt::Key_Backspace);
+        QCOMPARE(editor->palette().color(QPalette::Text), normal);
+        QVERIFY(editor->toolTip().isEmpty());
+        QCOMPARE(program.Cell(2, 1), QString("0")); // nothing committed yet
+        // Esc drops the edit, as the engineer would, before the dialog goes.
+        QTest::keyClick(editor, Qt::Key_Escape);
+        QTRY_VERIFY(!qobject_cast<QLineEdit*>(QApplication::focusWidget()));
+        QCOMPARE(program.Cell(2, 1), QString("0"));
+    }
+
     void okNamesTheFirstRowOutOfRangeAndWritesNothing() {
         struct Case {
             QString Value;
@@ -561,6 +586,30 @@ private slots:
         QVERIFY(messages.Shown().empty());
         QVERIFY(program.Rows() == table);
         QCOMPARE(files.Asked(), 2);
+    }
+
+    // The desktop's chooser speaks the system's language: under another language of the program, Import
+    // and Export show Qt's own, which speaks the program's; back in the system's, the desktop's again.
+    void theFileChoosersSpeakTheProgramsLanguage() {
+        const QLocale::Language system = QLocale(QLocale::system().uiLanguages().value(0, "C")).language();
+        if (system != QLocale::English && system != QLocale::C)
+            QSKIP("the system speaks another language than English here");
+        FileDialogRecorder files;
+        Program program;
+        program.Open();
+        const struct {
+            const char* language;
+            bool desktops;
+        } cases[] = {{"Deutsch", false}, {"Italiano", false}, {"English", true}};
+        for (const auto& each : cases) {
+            program.Window->Apply_Language(each.language);
+            for (const char* button : {"Btn_Import", "Btn_Export"}) {
+                const int asked = files.Asked();
+                QTest::mouseClick(program.Dialog->findChild<QPushButton*>(button), Qt::LeftButton);
+                QCOMPARE(files.Asked(), asked + 1);
+                QVERIFY2(files.Last_Was_Desktops() == each.desktops, each.language);
+            }
+        }
     }
 
     void aBadCsvLineIsNamedAndChangesNothing() {

@@ -9,6 +9,7 @@
 #include "gui/GuiTestMain.h"
 #include "gui/GuiTestSupport.h"
 #include "gui/app/UOrdinoreFirmWare.h"
+#include "gui/common/Colours.h"
 #include "gui/common/Messages.h"
 #include "gui/monitor/ChannelModel.h"
 #include "gui/monitor/UDeviceMonitor.h"
@@ -397,6 +398,40 @@ private slots:
             QTRY_VERIFY2(monitor.Device->Writes().size() == c.Writes.size(), c.Name);
             QVERIFY2(monitor.Device->Writes() == c.Writes, c.Name);
             QTRY_COMPARE(monitor.Shown_Value(c.First), QString("200"));
+        }
+    }
+
+    // A selected row's bar stands out from the rest of its scale whether the focus is in the table or in
+    // the value box (where a style may paint the selection pale).
+    void theBarsOfSelectedRowsStayReadableWhileTheValueIsTyped() {
+        Monitor monitor(Target(24, true), [](Monitor& m) {
+            for (int address = 0; address < 24; ++address)
+                m.Device->Set_Holding(address, 100);
+        });
+        QVERIFY(QTest::qWaitForWindowExposed(monitor.Window.get()));
+        QTRY_VERIFY(monitor.Model()->Is_Known(24));
+        auto* table = monitor.Child<QTableView>("TV_Channels");
+        monitor.Select(1, 3);
+        for (QWidget* focus : {static_cast<QWidget*>(table), static_cast<QWidget*>(monitor.Child<QSpinBox>("SE_Set_Value"))}) {
+            focus->setFocus();
+            QTRY_VERIFY(focus->hasFocus());
+            const QImage image = table->viewport()->grab().toImage();
+            const qreal ratio = image.devicePixelRatio();
+            for (int row : {0, 2}) {
+                const QRect cell = table->visualRect(monitor.Model()->index(row, ChannelModel::Level_Column));
+                const QRect frame = cell.adjusted(3, 3, -3, -3);
+                const int filled = (frame.width() - 2) * 100 / 255;
+                const auto at = [&](int x) {
+                    return image.pixelColor(QPoint(int((frame.left() + x) * ratio), int(frame.center().y() * ratio)));
+                };
+                const QColor bar = at(1 + filled / 2);
+                const QColor rest = at(1 + filled + (frame.width() - 2 - filled) / 2);
+                QVERIFY2(Contrast_Ratio(bar, rest) >= Picture_Contrast,
+                         qPrintable(QString("%1, row %2: bar %3 on %4")
+                                        .arg(focus->objectName())
+                                        .arg(row + 1)
+                                        .arg(bar.name(), rest.name())));
+            }
         }
     }
 

@@ -11,6 +11,7 @@
 #include "gui/common/BusyState.h"
 #include "gui/common/Messages.h"
 #include "gui/update/UBoot.h"
+#include "platform/ProgramFile.h"
 #include "support/TempFolder.h"
 
 #include <QApplication>
@@ -24,8 +25,13 @@
 #include <QTimer>
 #include <QtTest>
 #include <atomic>
+#include <fstream>
+#include <functional>
 #include <condition_variable>
 #include <mutex>
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
 
 using namespace ordinor;
 namespace fs = std::filesystem;
@@ -253,7 +259,7 @@ private slots:
         QCOMPARE(Run_Configurator(application, folders, {}), Already_Running_Exit_Code);
         QCOMPARE(messages.Shown().size(), size_t(1));
         QCOMPARE(messages.Shown()[0].Text,
-                 QString::fromUtf8("Läuft schon: ") + QString::fromStdString(folder.Path().string()));
+                 QString::fromUtf8("Läuft schon: ") + QString::fromStdString((folder.Path() / "Ordinor.lock").string()));
         for (const char* made : {"MASTER", "PROJECTS", "Ordinor.xml.bad"})
             QVERIFY2(!fs::exists(folder.Path() / made), made);
         QCOMPARE(fs::last_write_time(folder.Path() / "Ordinor.xml"), before);
@@ -262,6 +268,87 @@ private slots:
         QVERIFY(!InstanceLock(folders.App_Folder).Acquired());
         first.reset();
         QVERIFY(InstanceLock(folders.App_Folder).Acquired());
+    }
+
+    // A system that cannot name the program file leaves the program without its folder: it says why and
+    // ends, and makes nothing in the folder it was started from.
+    void aProgramFileTheSystemCannotNameStopsTheStart() {
+        MessageRecorder messages;
+        test::TempFolder folder;
+        const fs::path started_in = fs::current_path();
+        fs::current_path(folder.Path());
+        auto& application = static_cast<QApplication&>(*QCoreApplication::instance());
+        const int code =
+            Run_Configurator(application, ProgramFile{{}, "/proc/self/exe: No such file or directory"}, {});
+        fs::current_path(started_in);
+        QCOMPARE(code, Program_Folder_Unknown_Exit_Code);
+        QCOMPARE(messages.Shown().size(), size_t(1));
+        QVERIFY2(messages.Shown()[0].Text.endsWith("does not start: /proc/self/exe: No such file or directory"),
+                 qPrintable(messages.Shown()[0].Text));
+        QVERIFY(fs::is_empty(folder.Path()));
+    }
+
+    // What a crash elsewhere or a stray file leaves in the lock's place never keeps the program from
+    // starting, and never hangs it: a lock file of another computer, a folder, a link, a FIFO, random
+    // bytes, a huge sparse file. What is not a file is kept aside, and the user is told where.
+    void whateverStandsInTheLocksPlaceTheProgramStarts() {
+        struct Case {
+            const char* name;
+            std::function<void(const test::TempFolder&, const fs::path&)> make;
+            bool moved_aside;
+        };
+        const Case cases[] = {
+            {"a lock of another computer",
+             [](const test::TempFolder& f, const fs::path&) { f.Write("Ordinor.lock", "4242\nordinor\nother-pc\n"); },
+             false},
+            {"random bytes",
+             [](const test::TempFolder& f, const fs::path&) {
+                 std::string bytes(4096, '\0');
+                 for (std::size_t i = 0; i < bytes.size(); ++i)
+                     bytes[i] = static_cast<char>(i * 7919 % 251);
+                 f.Write("Ordinor.lock", bytes);
+             },
+             false},
+            {"a sparse file of 3 GiB",
+             [](const test::TempFolder&, const fs::path& lock) {
+                 std::ofstream(lock, std::ios::binary).close();
+                 fs::resize_file(lock, std::uintmax_t(3) << 30);
+             },
+             false},
+            {"a folder", [](const test::TempFolder& f, const fs::path&) { f.Write("Ordinor.lock/x", "x"); }, true},
+#ifndef _WIN32
+            {"a link", [](const test::TempFolder& f, const fs::path& lock) { fs::create_symlink(f.Path() / "gone", lock); },
+             true},
+            {"a FIFO",
+             [](const test::TempFolder&, const fs::path& lock) { QVERIFY(::mkfifo(lock.c_str(), 0644) == 0); },
+             true},
+#endif
+        };
+        for (const Case& each : cases) {
+            MessageRecorder messages;
+            test::TempFolder folder;
+            const AppFolders folders = AppFolders::From_Folder(folder.Path());
+            const fs::path lock = folder.Path() / "Ordinor.lock";
+            each.make(folder, lock);
+            auto& application = static_cast<QApplication&>(*QCoreApplication::instance());
+            int code = -1;
+            QTimer::singleShot(0, &application, [] {
+                for (QWidget* window : QApplication::topLevelWidgets())
+                    if (window->isVisible())
+                        window->close();
+            });
+            code = Run_Configurator(application, folders, {});
+            QVERIFY2(code != Already_Running_Exit_Code, each.name);
+            QVERIFY2(fs::is_regular_file(fs::symlink_status(lock)), each.name);
+            if (each.moved_aside) {
+                QVERIFY2(messages.Shown().size() == 1, each.name);
+                QCOMPARE(messages.Shown()[0].Kind, MessageKind::Warning);
+                QVERIFY2(messages.Shown()[0].Text.endsWith(QString::fromStdString((folder.Path() / "Ordinor.lock.bad").string())),
+                         qPrintable(messages.Shown()[0].Text));
+            } else {
+                QVERIFY2(messages.Shown().empty(), each.name);
+            }
+        }
     }
 
     void aProjectFolderReplacedByALinkIsRefused() {

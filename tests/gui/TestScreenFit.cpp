@@ -121,6 +121,14 @@ private slots:
                         faults << QString("%1: %2 lies beyond the scrolled content")
                                       .arg(name, control->objectName());
                 }
+                // Nothing else stays put while the controls around it scroll: only the band of buttons
+                // along the bottom stands beside the scroll area.
+                for (QObject* object : window->children()) {
+                    const auto* control = qobject_cast<const QWidget*>(object);
+                    if (control && control != area && !control->isWindow() && !control->isHidden() &&
+                        control->objectName() != "P_Button")
+                        faults << QString("%1: %2 stays put while the rest scrolls").arg(name, control->objectName());
+                }
             }
         });
         if (QTest::currentTestFailed())

@@ -44,6 +44,8 @@ constexpr std::array default_texts = std::to_array<DefaultText>({
     {28, "Warning! The program folder cannot be written, so settings and projects cannot be saved there. "
          "Copy the program folder to a place you may write to: "},
     {29, "The configurator already runs from this folder, so it is not started a second time: "},
+    {30, "Warning! Something that was not a lock file stood in place of the program's lock file; it was "
+         "moved aside and a new lock made: "},
     {80, "Error! The HTTP library could not be loaded, so no update check can be made: "},
     // New project dialog
     {100, "Create New Configuration"},
@@ -57,6 +59,7 @@ constexpr std::array default_texts = std::to_array<DefaultText>({
     {108, "Insert here the name of new configuration"},
     {109, "Confirm the Name of new Configuration"},
     {110, "Cancel the New Configuration"},
+    {111, "Error! The project folder's path is too long for the system"},
     // Open configuration dialog
     {200, "Open Configuration"},
     {201, "Open an Existing Configuration"},
@@ -294,6 +297,7 @@ constexpr std::array default_texts = std::to_array<DefaultText>({
     {1280, "Not an IPv4 address: write the range as ADDRESS/PREFIX, for example 192.168.2.0/24"},
     {1281, "The range needs a prefix length from 0 to 32 after a \"/\", for example 192.168.2.0/24"},
     {1282, "The range is too wide: search at most a /22 (1024 addresses) at a time"},
+    {1283, "Echo requests could not be sent, only Modbus connections were tried: "},
     // The venue: its problems and the refusals of a series or an import
     {1300, "the converters get the same address "},
     {1301, "the address is its subnet's network address: "},
@@ -324,10 +328,10 @@ constexpr std::array default_texts = std::to_array<DefaultText>({
     {1326, "missing"},
     {1327, "outdated"},
     {1328, "none"},
+    {1329, "an import brings at most 1000 projects at a time"},
     {1330, "Line "},
     {1331, "the first line must be the header Name,Address,Mask,Gateway,Port,Direction,Channels,Map"},
     {1332, "a line needs the 8 fields of the header; fields found: "},
-    {1329, "an import brings at most 1000 projects at a time"},
     {1333, "not a project name that Windows and Linux both keep as it is: "},
     {1334, "the name is given twice: "},
     {1335, "not an IPv4 address (four numbers from 0 to 255, without leading zeros): "},

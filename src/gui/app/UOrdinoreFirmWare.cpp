@@ -8,6 +8,7 @@
 #include "core/image/ConfigImage.h"
 #include "core/options/VersionCheck.h"
 #include "core/project/ProjectStore.h"
+#include "gui/common/AccessibleNames.h"
 #include "gui/common/ClickFilter.h"
 #include "gui/common/ErrorReport.h"
 #include "gui/common/Look.h"
@@ -103,6 +104,8 @@ TFOrdinoreFirmWare::TFOrdinoreFirmWare(const AppFolders& folders, LinkOpener& li
           return ordinor::Find_Converters(parent, state_, modbus_factory_);
       }),
       version_check_(std::make_unique<BackgroundVersionCheck>()) {
+    // Before any control is made, so that every window's controls are named for screen readers.
+    Keep_Accessible_Names();
     ui->setupUi(this);
     FormCreate(folders);
 }
@@ -199,11 +202,14 @@ void TFOrdinoreFirmWare::Place_Converter_Entries() {
 }
 
 void TFOrdinoreFirmWare::Add_Converter_Entries() {
-    btn_find_converters_ = new QPushButton(this);
+    // Beside the step buttons, in the scrolled content when the screen made the window scroll: made on
+    // the window itself, they would stay put while the rest moves.
+    QWidget* steps = ui->Btn_New->parentWidget();
+    btn_find_converters_ = new QPushButton(steps);
     btn_find_converters_->setObjectName("Btn_Find_Converters");
-    btn_monitor_ = new QPushButton(this);
+    btn_monitor_ = new QPushButton(steps);
     btn_monitor_->setObjectName("Btn_Monitor");
-    btn_venue_ = new QPushButton(this);
+    btn_venue_ = new QPushButton(steps);
     btn_venue_->setObjectName("Btn_Venue");
     for (QPushButton* button : {btn_find_converters_, btn_monitor_, btn_venue_}) {
         button->setAutoDefault(false);

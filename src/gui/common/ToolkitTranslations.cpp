@@ -23,7 +23,13 @@ QByteArray Read_Translation(const std::filesystem::path& file) {
         return {};
     return in.read(Max_Translation_Bytes + 1);
 }
+
+QString program_locale = QStringLiteral("en");
 } // namespace
+
+QString ToolkitTranslations::Program_Locale() {
+    return program_locale;
+}
 
 ToolkitTranslations::ToolkitTranslations() = default;
 
@@ -39,6 +45,9 @@ void ToolkitTranslations::Switch_To(const std::filesystem::path& language_folder
         translator_.reset();
         data_.clear();
     }
+    const auto locale = Toolkit_Locale(language);
+    program_locale = locale ? QString::fromUtf8(locale->data(), static_cast<qsizetype>(locale->size()))
+                            : QStringLiteral("en");
     const auto file = Toolkit_Translation_File(language_folder, language);
     if (!file)
         return;

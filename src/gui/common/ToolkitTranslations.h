@@ -1,6 +1,7 @@
 #pragma once
 // Qt's own texts (the buttons of a question, the file choosers) in the language of our own texts.
 #include <QByteArray>
+#include <QString>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -20,6 +21,10 @@ public:
     // a language without one, or a file that is missing or not a translation leave Qt's English texts;
     // nothing is reported, as with a language file that cannot be used.
     void Switch_To(const std::filesystem::path& language_folder, const std::string& language);
+
+    // The locale of the language last switched to ("de", "pt_BR"; "en" for English and before any
+    // switch), whether or not Qt's translation for it was found.
+    static QString Program_Locale();
 
 private:
     std::unique_ptr<QTranslator> translator_;

@@ -140,6 +140,29 @@ void FillDelegate::initStyleOption(QStyleOptionViewItem* option, const QModelInd
     option->palette.setColor(QPalette::Text, option->palette.color(QPalette::ButtonText));
 }
 
+QWidget* FillDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem& option,
+                                    const QModelIndex& index) const {
+    QWidget* editor = QStyledItemDelegate::createEditor(parent, option, index);
+    auto* line = qobject_cast<QLineEdit*>(editor);
+    const auto* model = qobject_cast<const DmxTableModel*>(index.model());
+    if (!line || !model || index.column() != Default_Value_Column)
+        return editor;
+    // Marked at each key, not only once Enter commits the value: the text turns the program's red and the
+    // hint says why. Not by a style sheet, as the fields of Set Communication are: a new style on the
+    // editor inside the grid takes its focus under Windows, and the typing would go nowhere.
+    const int row = index.row();
+    const QPalette normal = line->palette();
+    connect(line, &QLineEdit::textChanged, line, [line, model, row, normal](const QString& text) {
+        const bool invalid = !Is_Valid_Default_Value(text.toStdString());
+        QPalette marked = normal;
+        if (invalid)
+            marked.setColor(QPalette::Text, Invalid_Mark_Colour());
+        line->setPalette(marked);
+        line->setToolTip(invalid ? model->Invalid_Text(row) : QString());
+    });
+    return editor;
+}
+
 void FillDelegate::setModelData(QWidget* editor, QAbstractItemModel*, const QModelIndex& index) const {
     if (auto* line = qobject_cast<QLineEdit*>(editor))
         commit_(index, line->text());

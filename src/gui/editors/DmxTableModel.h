@@ -31,6 +31,8 @@ public:
     void Set_Header_Hint(Header_Hint hint) { header_hint_ = std::move(hint); }
     void Set_Invalid_Value_Text(Invalid_Value_Text text) { invalid_text_ = std::move(text); }
     bool Is_Invalid(const QModelIndex& index) const;
+    // The message for row `row` (0-based) while its value fails the check.
+    QString Invalid_Text(int row) const { return invalid_text_ ? invalid_text_(row) : QString(); }
 
     // One undoable step; cells that already hold their new text are left out, and nothing is pushed when
     // none is left.
@@ -55,12 +57,14 @@ private:
 
 // Hands a committed cell edit to the dialog, which fills the whole selection with it when several cells
 // are selected. Paints the fixed Channel column in the palette's button colours, as a header, and draws the
-// red frame of a cell that fails its check.
+// red frame of a cell that fails its check, and of its editor while the value typed fails it.
 class FillDelegate final : public QStyledItemDelegate {
     Q_OBJECT
 public:
     using Commit = std::function<void(const QModelIndex& index, const QString& text)>;
     FillDelegate(Commit commit, QObject* parent) : QStyledItemDelegate(parent), commit_(std::move(commit)) {}
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
+                          const QModelIndex& index) const override;
     void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override;
     void paint(QPainter* painter, const QStyleOptionViewItem& option,
                const QModelIndex& index) const override;

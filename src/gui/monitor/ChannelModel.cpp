@@ -97,16 +97,16 @@ void LevelBarDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
     const QRect frame = option.rect.adjusted(3, 3, -3, -3);
     if (frame.width() <= 0 || frame.height() <= 0)
         return;
-    const bool selected = option.state & QStyle::State_Selected;
+    // The bar runs in a track of its own, in the colours of an unselected row: a selected row's ground is
+    // whatever the style paints for it (a pale grey on Windows while the focus is elsewhere, as in the
+    // value box), which no colour chosen from the palette is sure to stand out from.
     const QPalette& palette = option.palette;
-    // On a selected row the highlight is the ground: the bar takes the selection's text colour.
-    const QColor bar =
-        selected ? palette.color(QPalette::HighlightedText) : palette.color(QPalette::Highlight);
+    const QColor track = palette.color(QPalette::Base);
+    const QColor bar = Readable_On(palette.color(QPalette::Highlight), track, Picture_Contrast);
     // The frame shows the full scale: it must stand out from the cell, on a dark desktop as well.
-    const QColor outline =
-        selected ? palette.color(QPalette::HighlightedText)
-                 : Readable_On(palette.color(QPalette::Mid), palette.color(QPalette::Base), Picture_Contrast);
+    const QColor outline = Readable_On(palette.color(QPalette::Mid), track, Picture_Contrast);
     painter->save();
+    painter->fillRect(frame, track);
     painter->setPen(outline);
     painter->setBrush(Qt::NoBrush);
     painter->drawRect(frame.adjusted(0, 0, -1, -1));

@@ -154,6 +154,9 @@ void TFDeviceMonitor::Set_Lang() {
         ui->CB_Register_Kind->clear();
         ui->CB_Register_Kind->addItems({Text(strings_, Str_Holding), Text(strings_, Str_Input)});
         ui->CB_Register_Kind->setCurrentIndex(kind);
+        // Its label stays empty, as the choices say what they are; Windows' screen readers read a
+        // combo box by its name alone, so the name lists them.
+        ui->CB_Register_Kind->setAccessibleName(Text(strings_, Str_Holding) + " / " + Text(strings_, Str_Input));
         ui->CB_Byte_Order->clear();
         ui->CB_Byte_Order->addItems({Text(strings_, Str_High_First), Text(strings_, Str_Low_First)});
         ui->CB_Byte_Order->setCurrentIndex(order);
