@@ -1,6 +1,7 @@
 #pragma once
 // The one text-to-integer conversion and the one trimming rule of the program; every reader and every
 // check goes through these so that they accept exactly the same texts.
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -12,6 +13,9 @@ std::string Trim_Text(std::string_view text);
 // Decimal integer with an optional "+" or "-" sign and nothing else (no blanks, no hex prefix).
 // Text that does not convert, or does not fit a 32-bit int, yields `fallback`.
 int Text_To_Int(std::string_view text, int fallback);
+
+// Bytes of the well-formed UTF-8 sequence at `at` (1 for ASCII), or 0 where none starts there.
+std::size_t Utf8_Sequence_Length(std::string_view text, std::size_t at);
 
 // True when `text` is well-formed UTF-8 (no overlongs, no surrogates, nothing above U+10FFFF).
 bool Is_Valid_Utf8(std::string_view text);
