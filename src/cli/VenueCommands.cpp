@@ -216,7 +216,6 @@ int Run_Series(const VenueArguments& args, std::ostream& out, std::ostream& err)
 
 int Run_Compile(const VenueArguments& args, std::ostream& out, std::ostream& err) {
     const fs::path folder = Path_From_Utf8(args.Operands[0]);
-    const std::vector<VenueRow> rows = Read_Venue(folder);
     const std::vector<std::string> names(args.Operands.begin() + 1, args.Operands.end());
     // A name that is no project fails as a project does: the others are compiled all the same.
     int failed = 0;

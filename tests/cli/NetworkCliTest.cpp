@@ -237,21 +237,22 @@ TEST(CliScan, NothingAnsweringAndBadRangesAreSaid) {
 // Echo requests the system refuses are said once on standard error, so that "no echo" on every row does
 // not read as a silent network; standard output stays as it was, JSON included.
 TEST(CliScan, SaysOnceWhyEchoCouldNotBeUsed) {
+    // The clients are the in-memory fakes; the range is a loopback one all the same.
     FakeNetwork network;
     network.Echo_Refused = "Operation not permitted";
     const std::string told =
         "ordinor-cli scan: echo requests could not be sent, only Modbus connections were tried: "
         "The echo request to ";
 
-    const CliResult nothing = Scan({"scan", "10.9.8.0/29"}, network);
+    const CliResult nothing = Scan({"scan", "127.0.9.0/29"}, network);
     EXPECT_EQ(nothing.Code, Cli_Failure);
     ASSERT_TRUE(nothing.Err.starts_with(told)) << nothing.Err;
     EXPECT_TRUE(nothing.Err.ends_with(" cannot be sent: Operation not permitted\n"
-                                      "ordinor-cli scan: nothing answered in 10.9.8.0/29\n"))
+                                      "ordinor-cli scan: nothing answered in 127.0.9.0/29\n"))
         << nothing.Err;
 
-    network.Modbus = {"10.9.8.5"};
-    const CliResult as_json = Scan({"scan", "10.9.8.0/29", "--port", "1502", "--json"}, network);
+    network.Modbus = {"127.0.9.5"};
+    const CliResult as_json = Scan({"scan", "127.0.9.0/29", "--port", "1502", "--json"}, network);
     EXPECT_EQ(as_json.Code, Cli_Success);
     EXPECT_EQ(json::parse(as_json.Out)["found"].size(), 1u);
     EXPECT_TRUE(as_json.Err.starts_with(told)) << as_json.Err;

@@ -5,6 +5,7 @@
 #include "core/common/PortableName.h"
 #include "core/common/WindowsFileKind.h"
 #include "core/project/ProjectStore.h"
+#include "support/FileErrorText.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -24,15 +25,6 @@ namespace {
 namespace fs = std::filesystem;
 using namespace windows_file;
 using test::TempFolder;
-
-std::string Failure_Of(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const FileError& error) {
-        return error.what();
-    }
-    return "no FileError";
-}
 
 // The attributes and tags below are made up: neither Linux nor Wine can make a OneDrive placeholder, a
 // deduplicated file, a junction or a mount point, and Wine 8 makes no symbolic link either. The decision
@@ -173,7 +165,7 @@ TEST(OwnStatusTest, APathLongerThanTheSystemTakesIsNamedAsSuch) {
     const OwnStatus status = Own_Status(path);
     EXPECT_EQ(status.Type, fs::file_type::none);
     EXPECT_EQ(status.Reason, Too_Long_Reason);
-    const std::string message = Failure_Of([&] { Require_Project_Folder(path); });
+    const std::string message = test::File_Error_Text([&] { Require_Project_Folder(path); });
     EXPECT_NE(message.find(Too_Long_Reason), std::string::npos) << message.substr(message.size() - 80);
     EXPECT_EQ(message.find("not a folder"), std::string::npos) << message.substr(message.size() - 80);
     EXPECT_FALSE(Is_Project_Folder(path));

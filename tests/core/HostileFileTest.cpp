@@ -13,6 +13,7 @@
 #include "core/lang/LanguageFile.h"
 #include "core/options/LanguageList.h"
 #include "core/project/ProjectStore.h"
+#include "support/FileErrorText.h"
 #include "support/TempFolder.h"
 
 #include <fstream>
@@ -64,15 +65,6 @@ std::vector<Hostile> Hostile_Files(std::uintmax_t limit) {
     };
 }
 
-std::string Message_Of(const std::function<void()>& read) {
-    try {
-        read();
-    } catch (const FileError& error) {
-        return error.what();
-    }
-    return "no error";
-}
-
 TEST(HostileFile, EveryProjectReaderRefusesWithTheFileAndTheReason) {
     struct Reader {
         const char* Name;
@@ -100,7 +92,7 @@ TEST(HostileFile, EveryProjectReaderRefusesWithTheFileAndTheReason) {
             project.Set_Files();
             const fs::path file = folder.Path() / reader.File;
             hostile.Make(file);
-            const std::string message = Message_Of([&] { reader.Read(project); });
+            const std::string message = test::File_Error_Text([&] { reader.Read(project); });
             EXPECT_NE(message.find(file.string()), std::string::npos)
                 << reader.Name << ", " << hostile.Name << ": " << message;
             EXPECT_NE(message.find(hostile.Reason), std::string::npos)
@@ -115,7 +107,7 @@ TEST(HostileFile, TheLimitNamesItselfAndAFileAtTheLimitIsRead) {
     const fs::path file = folder.Write("f", std::string(16, 'x'));
     EXPECT_EQ(Read_Regular_File(file, limit), std::string(16, 'x'));
     folder.Write("f", std::string(17, 'x'));
-    const std::string message = Message_Of([&] { Read_Regular_File(file, limit); });
+    const std::string message = test::File_Error_Text([&] { Read_Regular_File(file, limit); });
     EXPECT_NE(message.find(file.string()), std::string::npos) << message;
     EXPECT_NE(message.find("16 bytes"), std::string::npos) << message;
     EXPECT_NE(message.find("a test file"), std::string::npos) << message;
@@ -208,7 +200,7 @@ TEST(HostileFile, ALinkedProjectFolderIsNoProject) {
     EXPECT_FALSE(Is_Project_Folder(folders.Projects_Folder / "Evil"));
     EXPECT_FALSE(Is_Project_Folder(folders.Projects_Folder / "Evil/"))
         << "a trailing separator follows no link";
-    const std::string message = Message_Of([&] { Require_Project_Folder(folders.Projects_Folder / "Evil"); });
+    const std::string message = test::File_Error_Text([&] { Require_Project_Folder(folders.Projects_Folder / "Evil"); });
     EXPECT_NE(message.find("symbolic link"), std::string::npos) << message;
 
     ActiveProject project;
@@ -218,7 +210,7 @@ TEST(HostileFile, ALinkedProjectFolderIsNoProject) {
 
     // A linked bin folder would carry the image out of the project.
     fs::create_directory_symlink(elsewhere, folders.Projects_Folder / "Real" / "bin");
-    const std::string save = Message_Of(
+    const std::string save = test::File_Error_Text(
         [&] { Save_Bank(Bank_File(folders.Projects_Folder / "Real"), Compile_Bank("none", "none")); });
     EXPECT_NE(save.find("symbolic link"), std::string::npos) << save;
     EXPECT_TRUE(fs::is_empty(elsewhere));

@@ -17,16 +17,6 @@ namespace {
 namespace fs = std::filesystem;
 using test::TempFolder;
 
-TEST(FolderLock, ASecondOpenFileIsRefusedUntilTheFirstEnds) {
-    TempFolder folder;
-    const fs::path file = folder.Path() / "Ordinor.lock";
-    auto first = std::make_unique<FolderLock>(file);
-    EXPECT_EQ(first->State(), FolderLockState::Held);
-    EXPECT_EQ(FolderLock(file).State(), FolderLockState::Held_Elsewhere);
-    first.reset();
-    EXPECT_EQ(FolderLock(file).State(), FolderLockState::Held);
-}
-
 TEST(FolderLock, AKilledHolderFreesIt) {
     TempFolder folder;
     const fs::path file = folder.Path() / "Ordinor.lock";

@@ -37,6 +37,7 @@ std::string Compile_One(const fs::path& projects_folder, const std::string& name
 
 std::vector<CompileOutcome> Compile_Projects(const fs::path& projects_folder, const std::vector<std::string>& names,
                                              const std::function<bool(int done, int total)>& progress) {
+    Require_Projects_Folder(projects_folder);
     std::vector<std::string> chosen = names;
     if (chosen.empty()) {
         chosen = List_Projects(projects_folder);

@@ -14,7 +14,8 @@ struct CompileOutcome {
 
 // Compiles the named projects (all of them when `names` is empty) into their bin/bank.bin, one after
 // the other; a project that fails does not stop the others. `progress(done, total)` is called after
-// each; returning false stops before the next project.
+// each; returning false stops before the next project. A PROJECTS folder that is missing or no folder
+// raises FileError.
 std::vector<CompileOutcome> Compile_Projects(const std::filesystem::path& projects_folder,
                                              const std::vector<std::string>& names,
                                              const std::function<bool(int done, int total)>& progress = {});

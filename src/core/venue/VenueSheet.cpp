@@ -118,10 +118,15 @@ VenueRow Read_Venue_Row(const fs::path& projects_folder, const std::string& name
     return row;
 }
 
-std::vector<VenueRow> Read_Venue(const fs::path& projects_folder) {
+void Require_Projects_Folder(const fs::path& projects_folder) {
     std::error_code error;
     if (!fs::is_directory(projects_folder, error))
         throw FileError(projects_folder, error ? error.message() : "not a folder");
+}
+
+std::vector<VenueRow> Read_Venue(const fs::path& projects_folder) {
+    Require_Projects_Folder(projects_folder);
+    std::error_code error;
     std::vector<VenueRow> rows;
     for (fs::directory_iterator entry(projects_folder, error), end; entry != end; entry.increment(error)) {
         if (error)

@@ -61,6 +61,9 @@ VenueRow Read_Venue_Row(const std::filesystem::path& projects_folder, const std:
 // The sheet's order of names: ASCII case ignored, then byte by byte.
 bool Name_Before(const std::string& a, const std::string& b);
 
+// Raises FileError unless `projects_folder` is a folder.
+void Require_Projects_Folder(const std::filesystem::path& projects_folder);
+
 // Every project folder below `projects_folder`, sorted by name (ASCII case ignored); a folder that is a
 // symbolic link is a row with its reason, never followed. A missing or unreadable PROJECTS folder raises
 // FileError.

@@ -33,6 +33,7 @@
 #include <QUndoStack>
 #include <algorithm>
 #include <atomic>
+#include <optional>
 #include <thread>
 
 namespace ordinor {
@@ -612,19 +613,25 @@ void TFVenue::Btn_CompileClick() {
     connect(&progress, &QProgressDialog::canceled, this, [&cancel] { cancel = true; });
 
     std::vector<CompileOutcome> outcomes;
+    // A PROJECTS folder gone since the sheet was read; nothing may unwind out of the worker.
+    std::optional<FileError> folder_gone;
     QEventLoop waiting;
     const std::filesystem::path projects = folders_.Projects_Folder;
     std::thread worker([&] {
-        outcomes = Compile_Projects(projects, names, [&](int done, int count) {
-            QMetaObject::invokeMethod(
-                &progress,
-                [&progress, done, count] {
-                    progress.setMaximum(count);
-                    progress.setValue(done);
-                },
-                Qt::QueuedConnection);
-            return !cancel.load();
-        });
+        try {
+            outcomes = Compile_Projects(projects, names, [&](int done, int count) {
+                QMetaObject::invokeMethod(
+                    &progress,
+                    [&progress, done, count] {
+                        progress.setMaximum(count);
+                        progress.setValue(done);
+                    },
+                    Qt::QueuedConnection);
+                return !cancel.load();
+            });
+        } catch (const FileError& error) {
+            folder_gone = error;
+        }
         QMetaObject::invokeMethod(
             &waiting, [&waiting] { waiting.quit(); }, Qt::QueuedConnection);
     });
@@ -632,6 +639,10 @@ void TFVenue::Btn_CompileClick() {
     worker.join();
     // What the worker posted last has been delivered before the loop ended.
     progress.close();
+    if (folder_gone) {
+        Report_Error(this, *folder_gone);
+        return;
+    }
 
     int compiled = 0;
     QStringList failures;

@@ -2,6 +2,7 @@
 #include "core/common/FileError.h"
 #include "core/common/PathText.h"
 #include "core/common/WholeFile.h"
+#include "support/FileErrorText.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -15,15 +16,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using test::TempFolder;
-
-std::string Failure_Of(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const FileError& error) {
-        return error.what();
-    }
-    return "no FileError";
-}
 
 TEST(WindowsFileTest, ReadsOnlyRegularFilesWithinTheirBound) {
     TempFolder folder;
@@ -44,13 +36,13 @@ TEST(WindowsFileTest, ReadsOnlyRegularFilesWithinTheirBound) {
         {"console", "CON", nullptr},
     };
     for (const Case& c : cases) {
-        const std::string failure = Failure_Of([&] { Read_Regular_File(c.File, tiny); });
+        const std::string failure = test::File_Error_Text([&] { Read_Regular_File(c.File, tiny); });
         // A device is refused in the system's words or ours; it is never read.
         EXPECT_NE(failure.find(c.Reason != nullptr ? c.Reason : ": "), std::string::npos)
             << c.Name << ": " << failure;
         EXPECT_NE(failure, "no FileError") << c.Name;
     }
-    const std::string too_large = Failure_Of([&] { Read_Regular_File(file, tiny); });
+    const std::string too_large = test::File_Error_Text([&] { Read_Regular_File(file, tiny); });
     EXPECT_NE(too_large.find(Too_Large_Reason(tiny)), std::string::npos) << too_large;
     EXPECT_NE(too_large.find(Path_To_Utf8(file)), std::string::npos) << too_large;
 }
@@ -63,7 +55,7 @@ TEST(WindowsFileTest, ReplacesWholeOrNotAtAllAndRefusesAReadOnlyFile) {
     EXPECT_EQ(std::distance(fs::directory_iterator(folder.Path()), {}), 1) << "temporary file left";
 
     ASSERT_TRUE(::SetFileAttributesW(file.c_str(), FILE_ATTRIBUTE_READONLY));
-    const std::string failure = Failure_Of([&] { Replace_File_Atomically(file, "newer"); });
+    const std::string failure = test::File_Error_Text([&] { Replace_File_Atomically(file, "newer"); });
     EXPECT_NE(failure.find("read-only"), std::string::npos) << failure;
     EXPECT_EQ(folder.Read("f.xml"), "new");
     EXPECT_FALSE(Is_Usable_Regular_File(file));

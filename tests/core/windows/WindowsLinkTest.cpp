@@ -16,6 +16,7 @@
 #include "core/image/ConfigImage.h"
 #include "core/project/ProjectStore.h"
 #include "core/venue/VenueSheet.h"
+#include "support/FileErrorText.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -30,15 +31,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using test::TempFolder;
-
-std::string Failure_Of(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const FileError& error) {
-        return error.what();
-    }
-    return "no FileError";
-}
 
 using Unix_File_Name = char*(CDECL*)(LPCWSTR);
 
@@ -137,7 +129,7 @@ TEST(WindowsLinkTest, ALinkedProjectFolderIsNoProjectAndNothingIsWrittenThroughI
     EXPECT_FALSE(Is_Project_Folder(folders.Projects_Folder / "Evil"));
     EXPECT_FALSE(Is_Project_Folder(folders.Projects_Folder / "Evil\\"));
     EXPECT_FALSE(Is_Project_Folder(folders.Projects_Folder / "Evil/"));
-    const std::string message = Failure_Of([&] { Require_Project_Folder(folders.Projects_Folder / "Evil"); });
+    const std::string message = test::File_Error_Text([&] { Require_Project_Folder(folders.Projects_Folder / "Evil"); });
     EXPECT_NE(message.find("symbolic link or junction"), std::string::npos) << message;
 
     ActiveProject project;
@@ -157,7 +149,7 @@ TEST(WindowsLinkTest, ALinkedProjectFolderIsNoProjectAndNothingIsWrittenThroughI
     fs::remove(elsewhere / "bin");
     const FolderLink bin(elsewhere, folders.Projects_Folder / "Real" / "bin");
     ASSERT_TRUE(bin.Made());
-    const std::string save = Failure_Of(
+    const std::string save = test::File_Error_Text(
         [&] { Save_Bank(Bank_File(folders.Projects_Folder / "Real"), Compile_Bank("none", "none")); });
     EXPECT_NE(save.find("symbolic link or junction"), std::string::npos) << save;
     EXPECT_TRUE(fs::is_empty(elsewhere));
@@ -170,7 +162,7 @@ TEST(WindowsLinkTest, ALinkedFolderInAFilesPlaceIsNeitherReadNorCopied) {
     const FolderLink link(elsewhere, folder.Path() / "ParGen.xml");
     if (!link.Made())
         GTEST_SKIP() << "no link to a folder can be made here";
-    const std::string failure = Failure_Of([&] { Read_Regular_File(folder.Path() / "ParGen.xml", ParGen_File_Limit); });
+    const std::string failure = test::File_Error_Text([&] { Read_Regular_File(folder.Path() / "ParGen.xml", ParGen_File_Limit); });
     EXPECT_NE(failure.find("symbolic link or junction"), std::string::npos) << failure;
     EXPECT_FALSE(Is_Usable_Regular_File(folder.Path() / "ParGen.xml"));
 }
@@ -184,10 +176,10 @@ TEST(WindowsLinkTest, APathLongerThanWindowsTakesIsNamedAsSuch) {
     while (deep.native().size() <= 33000)
         deep /= std::wstring(200, L'd');
     for (const fs::path& file : {deep / "ParGen.xml", folder.Path() / (std::string(256, 'n') + ".xml")}) {
-        const std::string failure = Failure_Of([&] { Read_Regular_File(file, ParGen_File_Limit); });
+        const std::string failure = test::File_Error_Text([&] { Read_Regular_File(file, ParGen_File_Limit); });
         EXPECT_NE(failure.find(too_long), std::string::npos) << failure.substr(failure.size() - 80);
     }
-    const std::string require = Failure_Of([&] { Require_Project_Folder(deep); });
+    const std::string require = test::File_Error_Text([&] { Require_Project_Folder(deep); });
     EXPECT_NE(require.find(too_long), std::string::npos) << require.substr(require.size() - 80);
 
     AppFolders folders = AppFolders::From_Folder(folder.Path());

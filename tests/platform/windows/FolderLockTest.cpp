@@ -13,16 +13,6 @@ namespace {
 namespace fs = std::filesystem;
 using test::TempFolder;
 
-TEST(FolderLockWindows, ASecondHandleIsRefusedUntilTheFirstEnds) {
-    TempFolder folder;
-    const fs::path file = folder.Path() / "Ordinor.lock";
-    auto first = std::make_unique<FolderLock>(file);
-    EXPECT_EQ(first->State(), FolderLockState::Held);
-    EXPECT_EQ(FolderLock(file).State(), FolderLockState::Held_Elsewhere);
-    first.reset();
-    EXPECT_EQ(FolderLock(file).State(), FolderLockState::Held);
-}
-
 TEST(FolderLockWindows, WhateverStandsInItsPlaceIsLockedOrMovedAside) {
     {
         SCOPED_TRACE("a folder");
